@@ -1,0 +1,85 @@
+#include "common/helpers.h"
+
+#include "common/ids.h"
+#include "lang/lookup_text.h"
+#include "platform/last_error.h"
+
+namespace tavrolunde {
+
+namespace {
+// The buffer the system message went into; a text that does not fit with 14
+// characters to spare is shown as nothing.
+constexpr std::size_t kErrorTextBuffer = 9216;
+
+const char* JobTitleKey(JobKind kind) {
+  return kind == JobKind::Export ? "TitleExport" : "TitleImport";
+}
+}  // namespace
+
+std::string LookupText(const Session& session, std::string_view key) {
+  return lang::LookupText(session.languageFolder, session.languageFile, key);
+}
+
+void SetStatusText(Session& session, const std::string& text) {
+  session.window->SetStatusText(text);
+}
+
+void ShowTitleProgress(Session& session, int32_t done, JobKind kind) {
+  if (session.jobTotal == 0) return;
+  // Signed 32-bit arithmetic, as the title always showed it.
+  const int32_t percent = static_cast<int32_t>(static_cast<uint32_t>(done) * 100u) / session.jobTotal;
+  if (percent == session.lastPercentShown) return;
+  session.lastPercentShown = percent;
+  session.window->SetTitle(std::to_string(percent) + "% - " + LookupText(session, JobTitleKey(kind)) +
+                           " - " + kProgramTitle);
+}
+
+void ReportLastError(Session& session) {
+  const platform::ErrorCode code = platform::LastError();
+  if (code == 0) return;
+  std::string text = platform::SystemErrorText(code);
+  platform::SetLastError(code);
+  if (text.size() + 14 > kErrorTextBuffer) {
+    text.clear();
+  } else if (text.size() >= 2) {
+    text.resize(text.size() - 2);
+  } else {
+    text.clear();
+  }
+  const std::string caption = LookupText(session, "Error");
+  session.window->MessageBox(caption + ": " + text, caption, platform::MessageIcon::Error,
+                             platform::MessageButtons::Ok, true);
+}
+
+void ShowLastErrorInfo(Session& session) {
+  const std::string text = platform::SystemErrorText(platform::LastError());
+  session.window->MessageBox(text, LookupText(session, "Error"), platform::MessageIcon::Information,
+                             platform::MessageButtons::Ok, false);
+}
+
+void ShowErrorBox(Session& session, const std::string& text) {
+  session.window->MessageBox(text, LookupText(session, "Error"), platform::MessageIcon::Error,
+                             platform::MessageButtons::Ok, true);
+}
+
+namespace {
+void SetControlsEnabled(Session& session, bool enabled) {
+  platform::Window& window = *session.window;
+  for (int id : {ids::kPathField, ids::kBrowseButton, ids::kExportButton, ids::kImportButton,
+                 ids::kPathLabel}) {
+    window.EnableControl(id, enabled);
+  }
+  window.SetControlText(ids::kExitButton, LookupText(session, enabled ? "Exit" : "Stop"));
+  for (int position : {ids::kMenuFile, ids::kMenuOptions, ids::kMenuHelp}) {
+    window.EnableMenuBarItem(position, enabled);
+  }
+  window.DrawMenuBar();
+}
+}  // namespace
+
+void LockControls(Session& session) { SetControlsEnabled(session, false); }
+void UnlockControls(Session& session) { SetControlsEnabled(session, true); }
+
+bool CancelRequested(const Session& session) { return session.job.StopRequested(); }
+
+}  // namespace tavrolunde

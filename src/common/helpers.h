@@ -1,0 +1,41 @@
+// The small helpers every job and the window use to talk to the user: looked-up
+// texts, the status bar, the title percentage, error boxes and the locking of
+// the controls while a job runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/session.h"
+
+namespace tavrolunde {
+
+// The key's text in the current language file (read anew every time).
+std::string LookupText(const Session& session, std::string_view key);
+
+void SetStatusText(Session& session, const std::string& text);
+
+// Title "<percent>% - <TitleExport|TitleImport> - Tavrolunde", rewritten only
+// when the whole percentage changes; nothing while jobTotal is 0.
+void ShowTitleProgress(Session& session, int32_t done, JobKind kind);
+
+// Error box with LookupText("Error") + ": " + the system's text of the last
+// error, owned by the main window; nothing when the last error is 0.
+void ReportLastError(Session& session);
+
+// Information box without owner holding the system's text of the last error.
+void ShowLastErrorInfo(Session& session);
+
+// Error box owned by the main window: `text` under the caption
+// LookupText("Error").
+void ShowErrorBox(Session& session, const std::string& text);
+
+void LockControls(Session& session);
+void UnlockControls(Session& session);
+
+bool CancelRequested(const Session& session);
+
+inline constexpr const char* kProgramTitle = "Tavrolunde";
+
+}  // namespace tavrolunde

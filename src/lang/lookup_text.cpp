@@ -1,0 +1,50 @@
+// Every lookup reads the file anew: a language file edited while the program
+// runs shows at once, and nothing needs invalidating when the language changes.
+#include "lang/lookup_text.h"
+
+#include "platform/profile_file.h"
+
+namespace tavrolunde::lang {
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+std::string ReplaceLineBreakEscapes(std::string text) {
+  static constexpr std::string_view kEscape = "\\r\\n";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::string_view(text).substr(i, kEscape.size()) == kEscape) {
+      out += "\r\n";
+      i += kEscape.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LanguageFilePath(const std::string& folder, std::string_view fileName) {
+  if (fileName.empty()) return folder + kDefaultLanguageFile;
+  std::string name = Lowercased(fileName);
+  if (name.find(".lng") == std::string::npos) name += ".lng";
+  return folder + name;
+}
+
+std::string LookupText(const std::string& folder, std::string_view fileName, std::string_view key) {
+  std::string value = platform::GetProfileString(LanguageFilePath(folder, fileName), kSection, key,
+                                                 "", kValueBufferSize);
+  if (value.empty()) return std::string(key);
+  return ReplaceLineBreakEscapes(std::move(value));
+}
+
+}  // namespace tavrolunde::lang

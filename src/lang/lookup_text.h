@@ -1,0 +1,24 @@
+// Looking up a text in a language file. The English text is the key, so a file
+// that lacks a key shows the key itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavrolunde::lang {
+
+inline constexpr std::size_t kValueBufferSize = 10240;
+inline constexpr const char* kSection = "Tavrolunde";
+inline constexpr const char* kDefaultLanguageFile = "english.lng";
+
+// folder + the file name lowercased, with ".lng" added unless the name holds
+// ".lng" anywhere (letter case ignored); "english.lng" for an empty name.
+std::string LanguageFilePath(const std::string& folder, std::string_view fileName);
+
+// The value of `key` in section "Tavrolunde" of that file, with every "\r\n"
+// escape (backslash r backslash n) turned into CR LF; the key itself when the
+// value is empty or missing. Nothing is cached.
+std::string LookupText(const std::string& folder, std::string_view fileName, std::string_view key);
+
+}  // namespace tavrolunde::lang

@@ -1,0 +1,56 @@
+// Files as the jobs use them: open in one of three ways, read, write, seek,
+// close. Failures set LastError(). Tests make any operation fail on purpose
+// through the seam in file_faults.h, so every failure path of a job can run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/filetime.h"
+
+namespace tavrolunde::platform {
+
+enum class FileMode {
+  ReadExisting,   // read; the file must exist; others may read too
+  WriteExisting,  // write; the file must exist; not truncated
+  CreateAlways,   // write; created or truncated
+};
+
+class File {
+ public:
+  File() = default;
+  File(const std::string& path, FileMode mode);
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool IsOpen() const { return handle_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Up to `size` bytes; `done` gets the number read (0 at the end).
+  bool Read(void* buffer, std::size_t size, std::size_t& done);
+  // All bytes or failure.
+  bool Write(const void* data, std::size_t size);
+  bool Seek(uint64_t offset);
+  // Flushes to the disk, so that a later rename publishes complete data.
+  bool Sync();
+  bool Close();
+
+ private:
+  std::string path_;
+  intptr_t handle_ = -1;
+};
+
+bool DeleteFile(const std::string& path);
+bool FileExists(const std::string& path);
+// Replaces `to` atomically when it exists.
+bool RenameFile(const std::string& from, const std::string& to);
+bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed);
+// Size in bytes, or -1 (LastError set).
+int64_t FileSize(const std::string& path);
+bool CreateDirectories(const std::string& path);
+
+}  // namespace tavrolunde::platform

@@ -1,0 +1,17 @@
+// What the user's locale says: the English name of its language and its
+// formats for time and date.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace tavrolunde::platform {
+
+// "German", "English", ...; "English" when nothing better is known.
+std::string UserLanguageEnglishName();
+
+// The locale's time format without seconds, and its short date format.
+std::string FormatTimeNoSeconds(std::time_t when);
+std::string FormatShortDate(std::time_t when);
+
+}  // namespace tavrolunde::platform

@@ -1,0 +1,22 @@
+// The URL history of the current user: the list of visited pages with their
+// titles that the browser shows.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavrolunde::platform {
+
+class UrlHistory {
+ public:
+  virtual ~UrlHistory() = default;
+  // Adds or refreshes the URL with its title (8-bit text of the system code
+  // page). False on failure; callers do not report it.
+  virtual bool AddUrl(std::string_view url, std::string_view title) = 0;
+};
+
+// The history of the profile; null when it cannot be opened.
+std::unique_ptr<UrlHistory> OpenUrlHistory(const std::string& file);
+
+}  // namespace tavrolunde::platform
