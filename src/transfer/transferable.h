@@ -1,0 +1,11 @@
+// Which cache entries travel: non-empty files below 4 GiB of web, gopher and
+// cookie URLs, except sparse entries.
+#pragma once
+
+#include "platform/url_cache.h"
+
+namespace tavrolunde::transfer {
+
+bool IsTransferable(const platform::CacheEntryInfo& entry);
+
+}  // namespace tavrolunde::transfer
