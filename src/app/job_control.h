@@ -2,27 +2,58 @@
 // on a worker thread; the worker captures the options, reads the path, locks
 // the controls, runs the body and ends with the end steps (unlock, optional
 // power-off, clear the job state).
+//
+// The job is registered (JobState::Begin) on the user interface thread before
+// its thread exists, so a second start command can never start a second job
+// and a job that ends at once can never leave a stale "running" mark behind.
+// A worker is joined only after its job has ended, and after the end nothing
+// waits on the user interface thread, so joining never deadlocks.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "common/session.h"
 
 namespace tavrolunde::app {
 
+// The work between the start and the end steps: the Export or Import body.
+using JobBody = std::function<void(Session& session, const std::string& archivePath)>;
+
+struct JobBodies {
+  JobBody exportBody;
+  JobBody importBody;
+};
+
+// The bodies of the transfer subsystem; tests put their own in their place.
+JobBodies TransferBodies();
+
 // Reads the check states of the option items (40010, 40001, 40005, 40007,
 // 40017) without changing the menu.
 JobOptions CaptureJobOptions(platform::Window& window);
 
+// The check state of one menu item, read without changing it (kMenuMissing
+// for a command no item carries).
+uint32_t ReadCheckState(platform::Window& window, int command);
+
+// Starts a forced power-off of the machine; returns in every case.
+void ShutDownWindows(Session& session);
+
 // One whole job as its worker runs it: start steps, body, end steps. `job` is
 // the id JobState::Begin gave; the end steps end it.
 void RunJob(Session& session, JobKind kind, uint64_t job);
+void RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies);
 
 class JobControl {
  public:
-  explicit JobControl(Session& session) : session_(session) {}
-  ~JobControl();  // waits for a running job's thread
+  explicit JobControl(Session& session) : JobControl(session, TransferBodies()) {}
+  JobControl(Session& session, JobBodies bodies)
+      : session_(session), bodies_(std::move(bodies)) {}
+  // Asks a running job to stop and waits for its thread. The window port must
+  // still carry out the worker's calls (or fail them) until then.
+  ~JobControl();
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;
 
@@ -37,6 +68,7 @@ class JobControl {
 
  private:
   Session& session_;
+  JobBodies bodies_;
   std::thread worker_;
 };
 

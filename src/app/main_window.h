@@ -4,11 +4,14 @@
 // window and forwards every command here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/job_control.h"
 #include "common/session.h"
+#include "lang/language_menu.h"
 
 namespace tavrolunde::app {
 
@@ -16,15 +19,30 @@ inline constexpr const char* kVersionLine = "Tavrolunde Version 1.4.1";
 inline constexpr const char* kWebPage = "https://www.tavrolunde.net/";
 inline constexpr const char* kDefaultArchivePath = "c:\\cache.zip";
 
+// The two start-up messages shown before any language is loaded.
+inline constexpr const char* kNoLanguageFilesText = "No language files are found.";
+inline constexpr const char* kNoLanguageFilesCaption = "Tavrolunde Error";
+
+// The longest path field text that closing stores.
+inline constexpr std::size_t kMaxStoredPath = 999;
+
+// The open-file dialog's filters in the Windows form "text|pattern|...||"
+// split into pairs; the list ends at the first pair with an empty part.
+std::vector<platform::FileFilter> SplitFilterList(const std::string& list);
+
 class MainWindow {
  public:
   MainWindow(Session& session, JobControl& jobs) : session_(session), jobs_(jobs) {}
 
-  // The initialisation of the window, steps 1 to 17. False when the window was
-  // destroyed because no language file was found.
+  // The initialisation of the window, steps 1 to 17: languages, texts, the
+  // system menu's About item, options and path from the settings, priority,
+  // Show(), and the cache size in the status bar. False when the window was
+  // destroyed because no language file was found: the front-end then ends
+  // without running its window loop.
   bool Initialise();
 
-  // A command of a button, a menu item, Escape or the close box (2).
+  // A command of a button, a menu item, Escape or the close box (2). Command 2
+  // while no job runs stores the settings and calls Destroy() on the window.
   void OnCommand(int command);
   // A command of the system menu.
   void OnSystemCommand(int command);
@@ -32,10 +50,22 @@ class MainWindow {
   void OnVersionLineClicked();
 
   uint32_t CacheSizeTotal() const { return cacheSizeTotal_; }
+  const lang::LanguageList& Languages() const { return languages_; }
 
  private:
+  void RestoreOptions();
+  void ApplyPriority();
+  void FlipCheckMark(int command);
+  void ToggleLowPriority();
+  void BrowseForArchive();
+  void ShowAboutBox();
+  void Close();
+  // The value of an option as the last capture read it.
+  uint32_t CapturedValue(int command) const;
+
   Session& session_;
   JobControl& jobs_;
+  lang::LanguageList languages_;
   uint32_t cacheSizeTotal_ = 0;
 };
 

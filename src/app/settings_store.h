@@ -11,6 +11,8 @@
 namespace tavrolunde::app {
 
 inline constexpr const char* kSettingsKey = "Software\\Tavrolunde";
+inline constexpr const char* kLastPathSetting = "LastFileName";
+inline constexpr const char* kLanguageSetting = "Language";
 
 void SaveTextSetting(platform::Registry& registry, std::string_view subKey, std::string_view name,
                      std::string_view text);

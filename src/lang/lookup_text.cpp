@@ -41,6 +41,10 @@ std::string LanguageFilePath(const std::string& folder, std::string_view fileNam
 }
 
 std::string LookupText(const std::string& folder, std::string_view fileName, std::string_view key) {
+  // A language file lies in the folder itself. A name that holds a folder
+  // (a damaged or planted setting) is read as a missing file, so a lookup
+  // never reaches outside that folder.
+  if (fileName.find_first_of("/\\") != std::string_view::npos) return std::string(key);
   std::string value = platform::GetProfileString(LanguageFilePath(folder, fileName), kSection, key,
                                                  "", kValueBufferSize);
   if (value.empty()) return std::string(key);

@@ -18,7 +18,8 @@ std::string LanguageFilePath(const std::string& folder, std::string_view fileNam
 
 // The value of `key` in section "Tavrolunde" of that file, with every "\r\n"
 // escape (backslash r backslash n) turned into CR LF; the key itself when the
-// value is empty or missing. Nothing is cached.
+// value is empty or missing. Nothing is cached. A file name holding a path
+// separator ('/' or '\\') counts as a missing file.
 std::string LookupText(const std::string& folder, std::string_view fileName, std::string_view key);
 
 }  // namespace tavrolunde::lang

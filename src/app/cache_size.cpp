@@ -1,0 +1,40 @@
+// The start-up count of the cache size. The total wraps at 32 bits like the
+// size field it adds up, and the status line is formatted without the user's
+// locale so that it always shows a point as the decimal separator.
+#include "app/cache_size.h"
+
+#include <array>
+#include <charconv>
+
+#include "common/helpers.h"
+#include "transfer/transferable.h"
+
+namespace tavrolunde::app {
+
+uint32_t CountCacheSize(Session& session) {
+  uint32_t total = 0;
+  std::unique_ptr<platform::CacheWalk> walk = session.cache->Walk();
+  platform::CacheEntryInfo entry;
+  for (;;) {
+    const platform::WalkStep step = walk->Next(entry);
+    if (step == platform::WalkStep::End) break;
+    if (step == platform::WalkStep::Failed) {
+      ShowLastErrorInfo(session);
+      break;
+    }
+    if (transfer::IsTransferable(entry)) total += entry.sizeLow;
+  }
+  return total;
+}
+
+std::string CacheSizeText(Session& session, uint32_t total) {
+  constexpr double kBytesPerMegabyte = 1048576.0;
+  // " = %.2f MB"; to_chars rounds exactly as printf does but ignores the locale.
+  std::array<char, 64> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                    total / kBytesPerMegabyte, std::chars_format::fixed, 2);
+  return LookupText(session, "Cache size") + " = " +
+         std::string(digits.data(), result.ptr) + " MB";
+}
+
+}  // namespace tavrolunde::app

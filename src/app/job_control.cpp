@@ -1,0 +1,110 @@
+// The job frame. Export reads the path before it locks the controls (an empty
+// path leaves them untouched); Import locks first. Whatever the body does, the
+// end steps unlock, power off unless a stop was asked for, and end the job.
+#include "app/job_control.h"
+
+#include <exception>
+#include <system_error>
+
+#include "common/helpers.h"
+#include "common/ids.h"
+#include "platform/last_error.h"
+#include "transfer/jobs.h"
+
+namespace tavrolunde::app {
+
+JobBodies TransferBodies() { return {transfer::RunExportBody, transfer::RunImportBody}; }
+
+uint32_t ReadCheckState(platform::Window& window, int command) {
+  const uint32_t state = window.CheckMenuItem(command, platform::kMenuUnchecked);
+  window.CheckMenuItem(command, state);
+  return state;
+}
+
+JobOptions CaptureJobOptions(platform::Window& window) {
+  JobOptions options;
+  options.WebSitesSelection = ReadCheckState(window, ids::kCmdWebSitesSelection);
+  options.ShowAllURLs = ReadCheckState(window, ids::kCmdShowAllUrls);
+  options.DontGenerateList = ReadCheckState(window, ids::kCmdDontGenerateList);
+  options.UseSystemColors = ReadCheckState(window, ids::kCmdUseSystemColors);
+  options.ShutDownWhenDone = ReadCheckState(window, ids::kCmdShutDown);
+  return options;
+}
+
+void ShutDownWindows(Session& session) { session.system->PowerOff(); }
+
+namespace {
+
+// The path is taken whole: cutting a long path to a fixed buffer would make
+// the job write or read a different file than the one the user named.
+std::string ReadPathField(Session& session) {
+  return session.window->ControlText(ids::kPathField);
+}
+
+void RunBody(Session& session, const JobBody& body, const std::string& path) {
+  try {
+    body(session, path);
+  } catch (const std::exception& e) {
+    // An escaping exception would end the process with the controls locked;
+    // the end steps must run whatever happened.
+    ShowErrorBox(session, e.what());
+  }
+}
+
+void EndSteps(Session& session, uint64_t job) {
+  UnlockControls(session);
+  if (!session.job.StopRequested() && session.options.ShutDownWhenDone != 0) {
+    ShutDownWindows(session);
+  }
+  // Ending the job also retires any stop request made for it.
+  session.job.End(job);
+}
+
+}  // namespace
+
+void RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies) {
+  session.options = CaptureJobOptions(*session.window);
+  if (kind == JobKind::Import) {
+    LockControls(session);
+    const std::string path = ReadPathField(session);
+    if (!path.empty()) RunBody(session, bodies.importBody, path);
+  } else {
+    const std::string path = ReadPathField(session);
+    if (!path.empty()) {
+      LockControls(session);
+      RunBody(session, bodies.exportBody, path);
+    }
+  }
+  EndSteps(session, job);
+}
+
+void RunJob(Session& session, JobKind kind, uint64_t job) {
+  RunJob(session, kind, job, TransferBodies());
+}
+
+JobControl::~JobControl() {
+  RequestStop();
+  Wait();
+}
+
+bool JobControl::Start(JobKind kind) {
+  const uint64_t job = session_.job.Begin();
+  if (job == 0) return false;
+  // The previous worker has ended its job, so it waits on nobody any more.
+  Wait();
+  try {
+    worker_ = std::thread([this, kind, job] { RunJob(session_, kind, job, bodies_); });
+  } catch (const std::system_error& e) {
+    session_.job.End(job);
+    platform::SetLastError(static_cast<platform::ErrorCode>(e.code().value()));
+    ReportLastError(session_);
+    return false;
+  }
+  return true;
+}
+
+void JobControl::Wait() {
+  if (worker_.joinable()) worker_.join();
+}
+
+}  // namespace tavrolunde::app

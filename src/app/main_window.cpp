@@ -1,0 +1,184 @@
+// The main window's logic. Everything here runs on the user interface thread;
+// the only long work it does itself is the cache size count at start-up, done
+// after the window is shown and before it takes any input.
+#include "app/main_window.h"
+
+#include "app/cache_size.h"
+#include "app/settings_store.h"
+#include "common/helpers.h"
+#include "common/ids.h"
+#include "platform/locale.h"
+
+namespace tavrolunde::app {
+
+namespace {
+
+bool IsLanguageCommand(int command) {
+  return command >= ids::kCmdFirstLanguage && command <= ids::kCmdLastLanguage;
+}
+
+// At most `limit` bytes, cut back to the start of a UTF-8 sequence so that
+// the stored text stays valid.
+std::string Truncated(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+}  // namespace
+
+std::vector<platform::FileFilter> SplitFilterList(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t bar = list.find('|'); bar != std::string::npos; bar = list.find('|', start)) {
+    parts.push_back(list.substr(start, bar - start));
+    start = bar + 1;
+  }
+  parts.push_back(list.substr(start));
+
+  std::vector<platform::FileFilter> filters;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].empty() || parts[i + 1].empty()) break;
+    filters.push_back({parts[i], parts[i + 1]});
+  }
+  return filters;
+}
+
+bool MainWindow::Initialise() {
+  platform::Window& window = *session_.window;
+  languages_ = lang::ScanLanguageFiles(session_);
+  const std::string storedLanguage =
+      LoadTextSetting(*session_.registry, kSettingsKey, kLanguageSetting);
+  if (languages_.empty()) {
+    window.MessageBox(kNoLanguageFilesText, kNoLanguageFilesCaption, platform::MessageIcon::Error,
+                      platform::MessageButtons::Ok, false);
+    window.Destroy();
+    return false;
+  }
+  session_.languageFile = lang::ChooseStartLanguage(languages_, storedLanguage,
+                                                    platform::UserLanguageEnglishName());
+  lang::MarkCurrentLanguage(session_, languages_);
+  lang::ApplyInterfaceTexts(session_);
+
+  if (window.HasSystemMenu()) {
+    window.AppendSystemMenuSeparator();
+    window.AppendSystemMenuItem(ids::kCmdAbout, LookupText(session_, "About"));
+  }
+  RestoreOptions();
+  ApplyPriority();
+
+  const std::string lastPath = LoadTextSetting(*session_.registry, kSettingsKey, kLastPathSetting);
+  window.SetControlText(ids::kPathField, lastPath.empty() ? kDefaultArchivePath : lastPath);
+  window.Show();
+
+  SetStatusText(session_, LookupText(session_, "Calculating cache size"));
+  cacheSizeTotal_ = CountCacheSize(session_);
+  SetStatusText(session_, CacheSizeText(session_, cacheSizeTotal_));
+  return true;
+}
+
+void MainWindow::RestoreOptions() {
+  platform::Window& window = *session_.window;
+  for (const OptionSetting& option : kOptionSettings) {
+    const uint32_t stored =
+        LoadNumberSetting(*session_.registry, kSettingsKey, option.name, option.defaultValue);
+    // Only the checked bit of a stored number is applied, so a damaged value
+    // can never carry other menu flags.
+    window.CheckMenuItem(option.command, stored & platform::kMenuChecked);
+    if (option.command == ids::kCmdLowPriority) {
+      session_.lowPriority = ReadCheckState(window, option.command);
+    } else if (option.command == ids::kCmdShutDown) {
+      session_.options.ShutDownWhenDone = ReadCheckState(window, option.command);
+    }
+  }
+}
+
+void MainWindow::ApplyPriority() { session_.system->SetLowPriority(session_.lowPriority != 0); }
+
+void MainWindow::OnCommand(int command) {
+  if (IsLanguageCommand(command)) {
+    // The menu is grey during a job, but a command may still arrive between
+    // the start and the worker's locking; the worker reads the name then.
+    if (!jobs_.Running()) lang::OnLanguageCommand(session_, languages_, command);
+    return;
+  }
+  switch (command) {
+    case ids::kCmdExit:
+      if (jobs_.Running()) {
+        jobs_.RequestStop();
+      } else {
+        Close();
+      }
+      break;
+    case ids::kCmdImport: jobs_.Start(JobKind::Import); break;
+    case ids::kCmdExport: jobs_.Start(JobKind::Export); break;
+    case ids::kCmdBrowse: BrowseForArchive(); break;
+    case ids::kCmdAbout: ShowAboutBox(); break;
+    case ids::kCmdShowAllUrls:
+    case ids::kCmdDontGenerateList:
+    case ids::kCmdUseSystemColors:
+    case ids::kCmdShutDown: FlipCheckMark(command); break;
+    case ids::kCmdLowPriority: ToggleLowPriority(); break;
+    default: break;
+  }
+}
+
+void MainWindow::OnSystemCommand(int command) {
+  if (command == ids::kCmdAbout) ShowAboutBox();
+}
+
+void MainWindow::OnVersionLineClicked() { session_.system->OpenUrl(kWebPage); }
+
+void MainWindow::FlipCheckMark(int command) {
+  platform::Window& window = *session_.window;
+  const uint32_t state = window.CheckMenuItem(command, platform::kMenuUnchecked);
+  window.CheckMenuItem(command, state ^ platform::kMenuChecked);
+}
+
+void MainWindow::ToggleLowPriority() {
+  FlipCheckMark(ids::kCmdLowPriority);
+  session_.lowPriority = ReadCheckState(*session_.window, ids::kCmdLowPriority);
+  ApplyPriority();
+}
+
+void MainWindow::BrowseForArchive() {
+  const std::string list = LookupText(session_, "Tavrolunde files") + " (*.zip)|*.zip*|" +
+                           LookupText(session_, "All Files") + " (*.*)|*.*||";
+  const std::string path = session_.window->BrowseForFile(LookupText(session_, "Select a file"),
+                                                          SplitFilterList(list), "zip");
+  if (!path.empty()) session_.window->SetControlText(ids::kPathField, path);
+}
+
+void MainWindow::ShowAboutBox() { session_.window->ShowAboutBox(LookupText(session_, "License")); }
+
+void MainWindow::Close() {
+  platform::Window& window = *session_.window;
+  session_.options = CaptureJobOptions(window);
+  session_.lowPriority = ReadCheckState(window, ids::kCmdLowPriority);
+  const std::string path = Truncated(window.ControlText(ids::kPathField), kMaxStoredPath);
+
+  platform::Registry& registry = *session_.registry;
+  SaveTextSetting(registry, kSettingsKey, kLastPathSetting, path);
+  SaveTextSetting(registry, kSettingsKey, kLanguageSetting, session_.languageFile);
+  for (const OptionSetting& option : kOptionSettings) {
+    SaveNumberSetting(registry, kSettingsKey, option.name, CapturedValue(option.command));
+  }
+  window.Destroy();
+}
+
+uint32_t MainWindow::CapturedValue(int command) const {
+  const JobOptions& options = session_.options;
+  switch (command) {
+    case ids::kCmdShowAllUrls: return options.ShowAllURLs;
+    case ids::kCmdDontGenerateList: return options.DontGenerateList;
+    case ids::kCmdUseSystemColors: return options.UseSystemColors;
+    case ids::kCmdWebSitesSelection: return options.WebSitesSelection;
+    case ids::kCmdLowPriority: return session_.lowPriority;
+    case ids::kCmdShutDown: return options.ShutDownWhenDone;
+    default: return platform::kMenuMissing;
+  }
+}
+
+}  // namespace tavrolunde::app

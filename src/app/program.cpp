@@ -1,0 +1,47 @@
+// Program start-up and shut-down. The URL history is the one service whose
+// failure ends the program at once; it is reported in fixed English because
+// no language is chosen before the window initialises.
+#include "app/program.h"
+
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/temp_file.h"
+#include "platform/url_cache.h"
+#include "platform/url_history.h"
+
+namespace tavrolunde::app {
+
+ProgramResources::ProgramResources(const platform::ProfilePaths& profile,
+                                   std::string languageFolder, platform::System& system) {
+  session_.tempDirectory = platform::TempDirectory();
+  session_.languageFolder = std::move(languageFolder);
+  session_.system = &system;
+  history_ = platform::OpenUrlHistory(profile.historyFile);
+  if (!history_) return;
+  cache_ = platform::OpenUrlCache(profile.cacheFolder);
+  registry_ = platform::OpenRegistry(profile.settingsFile);
+  session_.history = history_.get();
+  session_.cache = cache_.get();
+  session_.registry = registry_.get();
+}
+
+int RunProgram(const ProgramPorts& ports) {
+  std::unique_ptr<platform::System> ownSystem;
+  platform::System* system = ports.system;
+  if (!system) {
+    ownSystem = platform::CreateSystem();
+    system = ownSystem.get();
+  }
+  ProgramResources resources(ports.profile ? *ports.profile : platform::ResolveProfile(),
+                             ports.languageFolder.empty() ? platform::ExecutableFolder()
+                                                          : ports.languageFolder,
+                             *system);
+  if (!resources.HistoryOpened()) {
+    if (ports.showStartupError) ports.showStartupError(kHistoryFailedText, kHistoryFailedCaption);
+    return 0;
+  }
+  if (ports.runMainWindow) ports.runMainWindow(resources.session());
+  return 0;
+}
+
+}  // namespace tavrolunde::app

@@ -1,0 +1,68 @@
+// The program's start-up and shut-down around the main window, shared by every
+// front-end that opens it: the temporary folder, the profile's services, the
+// URL history (its failure ends the program before any window exists), then
+// the window until it is destroyed. The front-end supplies the window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/session.h"
+#include "platform/paths.h"
+
+namespace tavrolunde::app {
+
+// Shown without a window and without looking up a language: none is loaded yet.
+inline constexpr const char* kHistoryFailedText = "CoCreateInstance for CLSID_CUrlHistory";
+inline constexpr const char* kHistoryFailedCaption = "Error";
+
+// The services of one profile wired into a Session. The history is opened
+// first; when it cannot be, nothing else is opened and HistoryOpened() is
+// false.
+class ProgramResources {
+ public:
+  ProgramResources(const platform::ProfilePaths& profile, std::string languageFolder,
+                   platform::System& system);
+  ProgramResources(const ProgramResources&) = delete;
+  ProgramResources& operator=(const ProgramResources&) = delete;
+
+  bool HistoryOpened() const { return history_ != nullptr; }
+  // session().window stays null: the front-end points it at its window.
+  Session& session() { return session_; }
+
+ private:
+  std::unique_ptr<platform::UrlHistory> history_;
+  std::unique_ptr<platform::UrlCache> cache_;
+  std::unique_ptr<platform::Registry> registry_;
+  Session session_;
+};
+
+struct ProgramPorts {
+  // An error box without an owner, for the failure before the window exists.
+  std::function<void(const std::string& text, const std::string& caption)> showStartupError;
+
+  // Runs the main window on this thread (the user interface thread) and
+  // returns when it has been destroyed. The usual body:
+  //   FrontEndWindow window(...);           // implements platform::Window
+  //   session.window = &window;
+  //   JobControl jobs(session);
+  //   MainWindow logic(session, jobs);      // the window forwards commands here
+  //   if (logic.Initialise()) RunLoopUntilDestroyed();
+  // JobControl is destroyed before the window, so a worker is never left
+  // calling a window that is gone.
+  std::function<void(Session& session)> runMainWindow;
+
+  // Left empty, the real ones: the process's services, the user's profile
+  // (TAVROLUNDE_PROFILE or the standard folders) and the executable's folder.
+  platform::System* system = nullptr;
+  std::optional<platform::ProfilePaths> profile;
+  std::string languageFolder;
+};
+
+// Start-up, the window, shut-down. Returns 0 in every case, as the program's
+// exit code.
+int RunProgram(const ProgramPorts& ports);
+
+}  // namespace tavrolunde::app

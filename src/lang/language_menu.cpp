@@ -1,0 +1,124 @@
+// The Language submenu and the localised texts of the main window. The folder
+// listing of the executable's folder is the only source of languages; the
+// submenu lists every file, but only the first 31 have a command that acts.
+#include "lang/language_menu.h"
+
+#include <algorithm>
+
+#include "common/ids.h"
+#include "lang/lookup_text.h"
+#include "platform/paths.h"
+
+namespace tavrolunde::lang {
+
+namespace {
+
+const platform::MenuPath kOptionsPopup = {ids::kMenuOptions};
+const platform::MenuPath kLanguageSubmenu = {ids::kMenuOptions, 0};
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
+}
+
+std::string Text(const Session& session, std::string_view key) {
+  return LookupText(session.languageFolder, session.languageFile, key);
+}
+
+// The position of the first entry equal to `name` without regard to case.
+std::ptrdiff_t FindLanguage(const LanguageList& languages, std::string_view name) {
+  const auto found = std::find_if(languages.begin(), languages.end(),
+                                  [&](const std::string& entry) { return EqualIgnoringCase(entry, name); });
+  return found == languages.end() ? -1 : found - languages.begin();
+}
+
+}  // namespace
+
+LanguageList ScanLanguageFiles(Session& session) {
+  LanguageList languages = platform::ListFiles(session.languageFolder, ".lng");
+  // A Windows folder lists names in order; a Linux one does not, and a menu
+  // that reshuffles itself between runs would be confusing.
+  std::stable_sort(languages.begin(), languages.end(), LessIgnoringCase);
+
+  platform::Window& window = *session.window;
+  window.DeleteMenuItemAt({ids::kMenuOptions, 0, 0});
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    window.AppendMenuItem(kLanguageSubmenu, ids::kCmdFirstLanguage + static_cast<int>(i),
+                          LookupText(session.languageFolder, languages[i], "LanguageName"));
+  }
+  return languages;
+}
+
+std::string ChooseStartLanguage(const LanguageList& languages, std::string_view storedName,
+                                std::string_view localeLanguageName) {
+  // A longer name cannot be a language file this program stored; it is
+  // treated as if none were stored.
+  if (!storedName.empty() && storedName.size() <= kMaxLanguageFileName) {
+    return std::string(storedName);
+  }
+  const std::string localeFile = std::string(localeLanguageName) + ".lng";
+  if (const auto position = FindLanguage(languages, localeFile); position >= 0) {
+    return languages[position];
+  }
+  if (FindLanguage(languages, kDefaultLanguageFile) >= 0) return kDefaultLanguageFile;
+  return languages.front();
+}
+
+void MarkCurrentLanguage(Session& session, const LanguageList& languages) {
+  const auto position = FindLanguage(languages, session.languageFile);
+  if (position < 0) return;
+  const int command = ids::kCmdFirstLanguage + static_cast<int>(position);
+  if (command <= ids::kCmdLastLanguage) {
+    session.window->CheckMenuRadioItem(ids::kCmdFirstLanguage, ids::kCmdLastLanguage, command);
+  }
+  session.languageFile = languages[position];
+}
+
+void ApplyInterfaceTexts(Session& session) {
+  platform::Window& window = *session.window;
+  window.SetMenuItemTextAt({ids::kMenuFile}, Text(session, "File"));
+  window.SetMenuItemText(ids::kCmdExport, Text(session, "FileExport"));
+  window.SetMenuItemText(ids::kCmdImport, Text(session, "FileImport"));
+  window.SetMenuItemText(ids::kCmdExit, Text(session, "FileExit"));
+
+  window.SetMenuItemTextAt(kOptionsPopup, Text(session, "Options"));
+  window.SetMenuItemText(ids::kCmdLowPriority, Text(session, "Low priority"));
+  window.SetMenuItemTextAt(kLanguageSubmenu, Text(session, "Language"));
+  window.SetMenuItemText(ids::kCmdDontGenerateList, Text(session, "Don't generate a report"));
+  window.SetMenuItemText(ids::kCmdShowAllUrls, Text(session, "Show all URLs in a report"));
+  window.SetMenuItemText(ids::kCmdUseSystemColors, Text(session, "Use system colors in a report"));
+  window.SetMenuItemText(ids::kCmdShutDown, Text(session, "Shut down Windows when done"));
+
+  window.SetMenuItemTextAt({ids::kMenuHelp}, Text(session, "Help"));
+  window.SetMenuItemText(ids::kCmdAbout, Text(session, "About"));
+  // Before the window's initialisation appends it, this item does not exist
+  // and the call changes nothing.
+  window.SetSystemMenuItemText(ids::kCmdAbout, Text(session, "About"));
+
+  window.SetControlText(ids::kPathLabel, Text(session, "Path"));
+  window.SetControlText(ids::kExportButton, Text(session, "Export"));
+  window.SetControlText(ids::kImportButton, Text(session, "Import"));
+  window.SetControlText(ids::kExitButton, Text(session, "Exit"));
+  window.DrawMenuBar();
+}
+
+bool OnLanguageCommand(Session& session, const LanguageList& languages, int command) {
+  if (command < ids::kCmdFirstLanguage || command > ids::kCmdLastLanguage) return false;
+  const std::size_t position = static_cast<std::size_t>(command - ids::kCmdFirstLanguage);
+  if (position >= languages.size()) return false;
+  session.window->CheckMenuRadioItem(ids::kCmdFirstLanguage, ids::kCmdLastLanguage, command);
+  session.languageFile = languages[position];
+  ApplyInterfaceTexts(session);
+  return true;
+}
+
+}  // namespace tavrolunde::lang
