@@ -1,0 +1,206 @@
+// Files on Linux: one file descriptor per File, every failure kept as the
+// thread's last error. Each call that a job can see fail first asks the test
+// seam in file_faults.h, so tests reach the failure paths without a full disk.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_faults.h"
+#include "platform/last_error.h"
+
+namespace tavrolunde::platform {
+
+namespace {
+
+bool Fail() {
+  SetLastError(static_cast<ErrorCode>(errno));
+  return false;
+}
+
+int OpenFlags(FileMode mode) {
+  switch (mode) {
+    case FileMode::ReadExisting:
+      return O_RDONLY;
+    case FileMode::WriteExisting:
+      return O_WRONLY;
+    case FileMode::CreateAlways:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+
+// FILETIME ticks to a Unix time; ticks before 1970 give negative seconds.
+timespec ToTimespec(FileTime time) {
+  constexpr uint64_t kTicksPerSecond = 10'000'000;
+  const uint64_t ticks = ToTicks(time);
+  timespec result{};
+  if (ticks >= kUnixEpochTicks) {
+    const uint64_t since = ticks - kUnixEpochTicks;
+    result.tv_sec = static_cast<time_t>(since / kTicksPerSecond);
+    result.tv_nsec = static_cast<long>(since % kTicksPerSecond) * 100;
+  } else {
+    const uint64_t before = kUnixEpochTicks - ticks;
+    const uint64_t rest = before % kTicksPerSecond;
+    result.tv_sec = -static_cast<time_t>(before / kTicksPerSecond) - (rest ? 1 : 0);
+    result.tv_nsec = rest ? static_cast<long>(kTicksPerSecond - rest) * 100 : 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+File::File(const std::string& path, FileMode mode) : path_(path) {
+  if (faults::ShouldFail(faults::FileOp::Open, path)) return;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail();
+    return;
+  }
+  handle_ = fd;
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::close(Descriptor(handle_));
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+File::~File() {
+  if (IsOpen()) ::close(Descriptor(handle_));
+}
+
+bool File::Read(void* buffer, std::size_t size, std::size_t& done) {
+  done = 0;
+  if (!IsOpen()) {
+    SetLastError(EBADF);
+    return false;
+  }
+  if (faults::ShouldFail(faults::FileOp::Read, path_)) return false;
+  ssize_t got;
+  do {
+    got = ::read(Descriptor(handle_), buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return Fail();
+  done = static_cast<std::size_t>(got);
+  return true;
+}
+
+bool File::Write(const void* data, std::size_t size) {
+  if (!IsOpen()) {
+    SetLastError(EBADF);
+    return false;
+  }
+  if (faults::ShouldFail(faults::FileOp::Write, path_)) return false;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(Descriptor(handle_), bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail();
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool File::Seek(uint64_t offset) {
+  if (!IsOpen()) {
+    SetLastError(EBADF);
+    return false;
+  }
+  if (faults::ShouldFail(faults::FileOp::Seek, path_)) return false;
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    SetLastError(EINVAL);
+    return false;
+  }
+  if (::lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return Fail();
+  return true;
+}
+
+bool File::Sync() {
+  if (!IsOpen()) {
+    SetLastError(EBADF);
+    return false;
+  }
+  if (::fsync(Descriptor(handle_)) != 0) return Fail();
+  return true;
+}
+
+bool File::Close() {
+  if (!IsOpen()) return true;
+  const int fd = Descriptor(std::exchange(handle_, -1));
+  // The descriptor is gone even when close reports an error; never retry.
+  if (::close(fd) != 0 && errno != EINTR) return Fail();
+  return true;
+}
+
+bool DeleteFile(const std::string& path) {
+  if (faults::ShouldFail(faults::FileOp::Delete, path)) return false;
+  if (::unlink(path.c_str()) != 0) return Fail();
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (faults::ShouldFail(faults::FileOp::Rename, from)) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
+  return true;
+}
+
+bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed) {
+  const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Fail();
+  return true;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    Fail();
+    return -1;
+  }
+  return static_cast<int64_t>(info.st_size);
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty()) {
+    SetLastError(ENOENT);
+    return false;
+  }
+  // Each prefix ending before a separator, then the whole path.
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return Fail();
+    if (end == std::string::npos) break;
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return Fail();
+  if (!S_ISDIR(info.st_mode)) {
+    SetLastError(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavrolunde::platform

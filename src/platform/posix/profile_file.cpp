@@ -1,0 +1,173 @@
+// Reading profile (INI) files on Linux by the rules the Windows reader follows
+// (measured case by case): blanks and case do not matter in names, a matching
+// quote pair around a value goes, the first duplicate wins, and nothing is an
+// inline comment. The system code page is UTF-8, so a UTF-8 byte-order mark is
+// skipped and UTF-16 files are turned into UTF-8.
+#include "platform/profile_file.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/file.h"
+#include "platform/last_error.h"
+
+namespace tavrolunde::platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  File file(path, FileMode::ReadExisting);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  std::size_t done = 0;
+  while (file.Read(buffer, sizeof buffer, done) && done > 0) bytes.append(buffer, done);
+  return bytes;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// UTF-16 text (after its byte-order mark) as UTF-8; a lone surrogate becomes
+// U+FFFD and an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unitAt = [&](std::size_t i) -> uint32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint32_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+      const uint32_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+    AppendUtf8(out, unit);
+  }
+  return out;
+}
+
+std::string DecodeText(std::string bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+  return bytes;
+}
+
+// The next line of `text` from `pos`; CR LF, LF and CR all end a line.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const std::size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) {
+    pos = text.size();
+    return text.substr(start);
+  }
+  pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  return text.substr(start, end - start);
+}
+
+// A "[name]" line gives the trimmed name; "[name" without "]" is no header.
+std::optional<std::string_view> SectionHeader(std::string_view line) {
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// The value of `key` in the first section named `section` (keys before any
+// header belong to the section ""), or nothing.
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
+                                          std::string_view key) {
+  bool inSection = SameName(section, "");
+  bool sectionSeen = inSection;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::string_view line = Trim(NextLine(text, pos));
+    if (line.empty()) continue;
+    if (const auto header = SectionHeader(line)) {
+      if (inSection) return std::nullopt;  // only the first of duplicate sections counts
+      inSection = !sectionSeen && SameName(*header, section);
+      sectionSeen = sectionSeen || inSection;
+      continue;
+    }
+    if (!inSection) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (SameName(Trim(line.substr(0, equals)), key)) return Unquote(Trim(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
+
+// What a C caller sees in its buffer: the text up to a NUL, at most size - 1.
+std::string FitBuffer(std::string_view text, std::size_t bufferSize) {
+  if (bufferSize == 0) return {};
+  text = text.substr(0, text.find('\0'));
+  return std::string(text.substr(0, bufferSize - 1));
+}
+
+std::string DefaultValue(std::string_view defaultText, std::size_t bufferSize) {
+  while (!defaultText.empty() && defaultText.back() == ' ') defaultText.remove_suffix(1);
+  return FitBuffer(defaultText, bufferSize);
+}
+
+}  // namespace
+
+std::string GetProfileString(const std::string& file, std::string_view section,
+                             std::string_view key, std::string_view defaultText,
+                             std::size_t bufferSize) {
+  std::optional<std::string> bytes = ReadWholeFile(file);
+  if (!bytes) return DefaultValue(defaultText, bufferSize);
+  const std::string text = DecodeText(std::move(*bytes));
+  const auto value = FindValue(text, Trim(section), Trim(key));
+  if (!value) return DefaultValue(defaultText, bufferSize);
+  return FitBuffer(*value, bufferSize);
+}
+
+}  // namespace tavrolunde::platform
