@@ -1,0 +1,71 @@
+// Page titles for the URL history. The text is searched the way the desktop
+// program always searched it: as zero-terminated 8-bit text, ASCII letters
+// folded, so a zero byte ahead of the title hides it.
+#include "transfer/history_entry.h"
+
+#include <algorithm>
+
+namespace tavrolunde::transfer {
+
+namespace {
+
+constexpr std::string_view kHtmlContentType = "content-type: text/htm";
+constexpr std::string_view kTitleStart = "<title>";
+constexpr std::string_view kTitleEnd = "</title>";
+constexpr std::string_view kNoBreakSpace = "&nbsp;";
+
+std::string_view AsText(std::string_view bytes) {
+  const std::size_t zero = bytes.find('\0');
+  return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                              needle.begin(), needle.end(),
+                              [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+std::string ReplaceNoBreakSpaces(std::string_view title) {
+  std::string out;
+  out.reserve(title.size());
+  std::size_t from = 0;
+  for (std::size_t at = title.find(kNoBreakSpace); at != std::string_view::npos;
+       at = title.find(kNoBreakSpace, from)) {
+    out.append(title.substr(from, at - from));
+    out.push_back(' ');
+    from = at + kNoBreakSpace.size();
+  }
+  out.append(title.substr(from));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers) {
+  if (FindIgnoringCase(AsText(headers), kHtmlContentType, 0) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view page = AsText(data);
+  const std::size_t start = FindIgnoringCase(page, kTitleStart, 0);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t textStart = start + kTitleStart.size();
+  const std::size_t end = FindIgnoringCase(page, kTitleEnd, textStart);
+  if (end == std::string_view::npos || end == textStart) return std::nullopt;
+  const std::string_view title =
+      page.substr(textStart, std::min(end - textStart, kMaxTitleLength));
+  return ReplaceNoBreakSpaces(title);
+}
+
+void AddHistoryEntry(platform::UrlHistory* history, std::string_view url, std::string_view data,
+                     std::string_view headers) {
+  if (history == nullptr) return;
+  const std::optional<std::string> title = HistoryTitle(data, headers);
+  if (!title) return;
+  history->AddUrl(AsText(url), *title);
+}
+
+}  // namespace tavrolunde::transfer
