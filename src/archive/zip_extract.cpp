@@ -1,0 +1,115 @@
+// Extraction of entries. The import job reads every data entry with one call
+// into a block of exactly the entry's size and takes "Still more data" as
+// success, so the CRC-32 is checked in the call that completes the data: a
+// damaged entry must fail there, not in a further call that never comes.
+#include "archive/zip_extract.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "archive/entry_time.h"
+
+namespace tavrolunde::archive {
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 16;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Moves to entry `index` and opens its data; the record is filled on success.
+bool OpenEntryData(ZipReader& reader, int index, CentralRecord& record) {
+  return reader.SeekEntry(index) && reader.ReadRecord(record) && reader.OpenData(index, record);
+}
+
+// Removes what a failed extraction left, but only a plain file: the target
+// could be a device or a link that must survive.
+void RemovePartialFile(const char* path) {
+  std::error_code error;
+  if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular) {
+    std::filesystem::remove(path, error);
+  }
+}
+
+// Copies the open entry into `file`; true when every byte arrived intact.
+bool CopyData(ZipReader& reader, std::FILE* file) {
+  std::vector<unsigned char> buffer(kCopyChunk);
+  for (;;) {
+    const int read = reader.ReadData(buffer.data(), buffer.size());
+    if (read < 0) return false;
+    if (read == 0) return reader.DataIntact();
+    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), file) != static_cast<std::size_t>(read)) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+ZipResult ExtractToMemory(ZipReader& reader, int index, void* target, std::size_t capacity) {
+  if (target == nullptr) return ZR_ARGS;
+  if (reader.Open().index != index) {
+    reader.CloseData();
+    if (index < 0 || index >= reader.EntryCount()) return ZR_ARGS;
+    CentralRecord record;
+    if (!reader.SeekEntry(index) || !reader.ReadRecord(record)) return ZR_CORRUPT;
+    if (!HasReadableData(record)) return ZR_FLATE;
+    if (!reader.OpenData(index, record)) return ZR_CORRUPT;
+  }
+
+  auto* block = static_cast<unsigned char*>(target);
+  std::size_t delivered = 0;
+  bool ended = false;
+  while (delivered < capacity) {
+    const int read = reader.ReadData(block + delivered, capacity - delivered);
+    if (read < 0) {
+      reader.CloseData();
+      return ZR_FLATE;
+    }
+    if (read == 0) {
+      ended = true;
+      break;
+    }
+    delivered += static_cast<std::size_t>(read);
+  }
+
+  const OpenEntry& open = reader.Open();
+  const bool complete = ended || open.delivered == open.expectedSize;
+  if (complete && !reader.DataIntact()) {
+    reader.CloseData();
+    return ZR_CORRUPT;
+  }
+  if (delivered > 0) return ZR_MORE;
+  reader.CloseData();
+  return ZR_OK;
+}
+
+ZipResult ExtractToFile(ZipReader& reader, int index, const char* path) {
+  reader.CloseData();
+  if (path == nullptr) return ZR_ARGS;
+  if (index < 0 || index >= reader.EntryCount()) return ZR_ARGS;
+  CentralRecord record;
+  if (!OpenEntryData(reader, index, record)) return ZR_WRITE;
+
+  OutputFile file(std::fopen(path, "wb"));
+  if (!file) {
+    reader.CloseData();
+    return ZR_NOFILE;
+  }
+  bool copied = CopyData(reader, file.get());
+  reader.CloseData();
+  copied = (std::fclose(file.release()) == 0) && copied;
+  if (!copied) {
+    RemovePartialFile(path);
+    return ZR_WRITE;
+  }
+  SetFileModifyTime(path, record.modified);
+  return ZR_OK;
+}
+
+}  // namespace tavrolunde::archive

@@ -1,0 +1,167 @@
+// Reading the central directory and the entries of a cache archive through
+// minizip. minizip reads every record with bounded reads into its own fields or
+// into buffers sized here for the largest name and extra field a record can
+// announce, so a damaged archive yields failures, never stray reads.
+#include "archive/zip_reader.h"
+
+#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "archive/entry_time.h"
+
+namespace tavrolunde::archive {
+namespace {
+
+constexpr std::size_t kMaxFieldLength = 0xFFFF;  // names and extra fields have 16-bit lengths
+constexpr std::size_t kMaxRead = 1u << 30;       // minizip counts bytes read in an int
+
+constexpr uint32_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDirectory = 0x10,
+                   kArchive = 0x20, kNormal = 0x80;
+constexpr uint32_t kHostUnix = 3;
+constexpr uint32_t kUnixTypeMask = 0170000, kUnixDirectory = 0040000, kUnixOwnerWrite = 0200;
+
+bool CanBeOpenedForReading(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || std::filesystem::is_directory(path, error)) return false;
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe == nullptr) return false;
+  std::fclose(probe);
+  return true;
+}
+
+}  // namespace
+
+uint32_t WindowsAttributesOf(const CentralRecord& record) {
+  uint32_t attributes = record.externalAttributes & (kReadOnly | kHidden | kSystem | kDirectory | kArchive);
+  if ((record.versionMadeBy >> 8) == kHostUnix) {
+    const uint32_t mode = record.externalAttributes >> 16;
+    if ((mode & kUnixTypeMask) == kUnixDirectory) attributes |= kDirectory;
+    if (mode != 0 && (mode & kUnixOwnerWrite) == 0) attributes |= kReadOnly;
+  }
+  return attributes != 0 ? attributes : kNormal;
+}
+
+bool HasReadableData(const CentralRecord& record) {
+  return (record.method == 0 || record.method == Z_DEFLATED) && (record.flags & 1) == 0;
+}
+
+void ZipReader::Closer::operator()(void* unz) const {
+  unzClose(static_cast<unzFile>(unz));
+}
+
+std::optional<ZipReader> ZipReader::Open(const std::string& path) {
+  if (!CanBeOpenedForReading(path)) return std::nullopt;
+  ZipReader reader;
+  reader.nameBuffer_.resize(kMaxFieldLength + 1);
+  reader.extraBuffer_.resize(kMaxFieldLength);
+  if (unzFile unz = unzOpen64(path.c_str()); unz != nullptr) {
+    reader.unz_.reset(unz);
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(unz, &global) == UNZ_OK) {
+      reader.count_ = static_cast<int>(std::min<ZPOS64_T>(global.number_entry, INT_MAX));
+    }
+  }
+  return reader;
+}
+
+ZipReader::~ZipReader() {
+  CloseData();
+}
+
+bool ZipReader::SeekEntry(int index) {
+  CloseData();
+  if (!unz_ || index < 0 || index >= count_) return false;
+  if (current_ < 0 || index < current_) {
+    current_ = -1;
+    if (unzGoToFirstFile(Unz()) != UNZ_OK) return false;
+    current_ = 0;
+  }
+  while (current_ < index) {
+    if (unzGoToNextFile(Unz()) != UNZ_OK) {
+      current_ = -1;
+      return false;
+    }
+    ++current_;
+  }
+  return true;
+}
+
+bool ZipReader::ReadRecord(CentralRecord& record) {
+  if (!unz_ || current_ < 0) return false;
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(Unz(), &info, nameBuffer_.data(), static_cast<uLong>(nameBuffer_.size()),
+                              extraBuffer_.data(), static_cast<uLong>(extraBuffer_.size()), nullptr,
+                              0) != UNZ_OK) {
+    return false;
+  }
+  record.name.assign(nameBuffer_.data(), std::min<std::size_t>(info.size_filename, kMaxFieldLength));
+  record.versionMadeBy = static_cast<uint32_t>(info.version);
+  record.flags = static_cast<uint32_t>(info.flag);
+  record.method = static_cast<uint32_t>(info.compression_method);
+  record.crc = static_cast<uint32_t>(info.crc);
+  record.compressedSize = info.compressed_size;
+  record.uncompressedSize = info.uncompressed_size;
+  record.externalAttributes = static_cast<uint32_t>(info.external_fa);
+  const std::span<const unsigned char> extra(extraBuffer_.data(),
+                                             std::min<std::size_t>(info.size_file_extra, kMaxFieldLength));
+  record.modified = FindExtendedTimestamp(extra).value_or(
+      FileTimeOfDosDateTime(static_cast<uint32_t>(info.dosDate)));
+  return true;
+}
+
+ZipResult ZipReader::CheckLocalHeader() {
+  if (!unz_ || current_ < 0) return ZR_CORRUPT;
+  // A raw open reads and compares the local header without starting inflation.
+  int method = 0, level = 0;
+  if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return ZR_CORRUPT;
+  ZipResult result = ZR_OK;
+  const int size = unzGetLocalExtrafield(Unz(), nullptr, 0);
+  if (size < 0) {
+    result = ZR_READ;
+  } else if (size > 0) {
+    std::vector<char> extra(static_cast<std::size_t>(size));
+    if (unzGetLocalExtrafield(Unz(), extra.data(), static_cast<unsigned>(size)) != size) result = ZR_READ;
+  }
+  unzCloseCurrentFile(Unz());
+  return result;
+}
+
+bool ZipReader::OpenData(int index, const CentralRecord& record) {
+  CloseData();
+  if (!unz_ || current_ != index || !HasReadableData(record) || unzOpenCurrentFile(Unz()) != UNZ_OK) {
+    return false;
+  }
+  open_ = OpenEntry{index, record.uncompressedSize, record.crc, 0, 0};
+  return true;
+}
+
+int ZipReader::ReadData(void* buffer, std::size_t size) {
+  if (!unz_ || open_.index < 0) return UNZ_PARAMERROR;
+  const auto chunk = static_cast<unsigned>(std::min(size, kMaxRead));
+  const int read = unzReadCurrentFile(Unz(), buffer, chunk);
+  if (read > 0) {
+    open_.crc = static_cast<uint32_t>(crc32(open_.crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(read)));
+    open_.delivered += static_cast<uint64_t>(read);
+  }
+  return read;
+}
+
+bool ZipReader::DataIntact() const {
+  return open_.index >= 0 && open_.delivered == open_.expectedSize && open_.crc == open_.expectedCrc;
+}
+
+void ZipReader::CloseData() {
+  if (open_.index < 0) return;
+  open_ = OpenEntry{};
+  // minizip's own CRC verdict is not needed: the caller has checked already.
+  if (unz_) unzCloseCurrentFile(Unz());
+}
+
+}  // namespace tavrolunde::archive

@@ -1,0 +1,94 @@
+// The reading side of an archive handle: one minizip input file, a position in
+// its central directory, and the entry whose data are being delivered. The
+// position only moves forward except when an earlier entry is asked for, so a
+// walk over all entries in order reads the central directory once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/zip_archive.h"
+
+namespace tavrolunde::archive {
+
+// What the central directory says about one entry.
+struct CentralRecord {
+  std::string name;
+  uint32_t versionMadeBy = 0;
+  uint32_t flags = 0;
+  uint32_t method = 0;
+  uint32_t crc = 0;
+  uint64_t compressedSize = 0;
+  uint64_t uncompressedSize = 0;
+  uint32_t externalAttributes = 0;
+  FileTime modified;
+};
+
+// Windows file attributes (read-only, hidden, system, directory, archive, or
+// normal when none) of a record's external attributes.
+uint32_t WindowsAttributesOf(const CentralRecord& record);
+
+// Whether the layer can read the entry's data: stored or deflated, not encrypted.
+bool HasReadableData(const CentralRecord& record);
+
+// An entry whose data are being read, and what they must add up to.
+struct OpenEntry {
+  int index = -1;  // -1: none
+  uint64_t expectedSize = 0;
+  uint32_t expectedCrc = 0;
+  uint64_t delivered = 0;
+  uint32_t crc = 0;  // of the bytes delivered so far
+};
+
+class ZipReader {
+ public:
+  // A reader of the file at `path`; nullopt when it cannot be opened for
+  // reading. A file without a central directory gives a reader of no entries.
+  static std::optional<ZipReader> Open(const std::string& path);
+
+  ZipReader(ZipReader&&) noexcept = default;
+  ZipReader& operator=(ZipReader&&) noexcept = default;
+  ~ZipReader();
+
+  int EntryCount() const { return count_; }
+
+  // Makes entry `index` the current one, ending any open entry first. False
+  // when the central directory cannot be read that far.
+  bool SeekEntry(int index);
+  // The current entry's central record; false when it cannot be read.
+  bool ReadRecord(CentralRecord& record);
+  // ZR_OK when the current entry's local header agrees with its record and its
+  // local extra field can be read; ZR_CORRUPT or ZR_READ otherwise.
+  ZipResult CheckLocalHeader();
+
+  // Opens the current entry's data (inflating when deflated); false when they
+  // cannot be read (see HasReadableData) or the local header is unusable.
+  bool OpenData(int index, const CentralRecord& record);
+  // Up to `size` bytes of the open entry; 0 at its end, negative on failure.
+  int ReadData(void* buffer, std::size_t size);
+  // Whether every byte the record announces has been delivered with its CRC-32.
+  bool DataIntact() const;
+  void CloseData();
+  const OpenEntry& Open() const { return open_; }
+
+ private:
+  struct Closer {
+    void operator()(void* unz) const;
+  };
+
+  ZipReader() = default;
+  void* Unz() const { return unz_.get(); }
+
+  std::unique_ptr<void, Closer> unz_;  // null: no central directory
+  int count_ = 0;
+  int current_ = -1;  // -1: not positioned
+  OpenEntry open_;
+  std::vector<char> nameBuffer_;
+  std::vector<unsigned char> extraBuffer_;
+};
+
+}  // namespace tavrolunde::archive

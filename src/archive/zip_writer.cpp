@@ -1,0 +1,142 @@
+// Adding entries to a new cache archive through minizip. minizip writes a local
+// header before the data and, the archive being a seekable disk file, goes back
+// afterwards to put the CRC-32 and both sizes into it, so no data descriptor
+// follows the data and every reader finds the sizes where it first looks.
+#include "archive/zip_writer.h"
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+#include "archive/entry_time.h"
+
+namespace tavrolunde::archive {
+namespace {
+
+// Level 8 makes minizip set general-purpose flag bit 1 ("maximum compression").
+constexpr int kDeflateLevel = 8;
+// Host MS-DOS, ZIP 2.0: external attributes are DOS attributes.
+constexpr uLong kVersionMadeBy = 20;
+constexpr uLong kArchiveAttribute = 0x20;
+constexpr std::size_t kMaxNameLength = 0xFFFF;
+constexpr std::size_t kChunkSize = 1 << 16;
+
+constexpr std::array<std::string_view, 8> kStoredSuffixes = {
+    ".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Feeds the entry's data to `write` in chunks; false when the source fails.
+using DataSource = std::function<bool(const std::function<bool(const void*, std::size_t)>& write)>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, const DataSource& source) {
+  zip_fileinfo info{};
+  info.dosDate = DosDateTimeOf(modified);
+  info.external_fa = kArchiveAttribute;
+  const std::vector<unsigned char> timestamp = ExtendedTimestampField(modified);
+  const bool stored = IsStoredByName(name);
+  const auto extraSize = static_cast<uInt>(timestamp.size());
+  if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, timestamp.data(), extraSize, timestamp.data(),
+                              extraSize, nullptr, stored ? 0 : Z_DEFLATED,
+                              stored ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, 0) != ZIP_OK) {
+    return ZR_WRITE;
+  }
+  const bool copied = source([zip](const void* data, std::size_t size) {
+    return zipWriteInFileInZip(zip, data, static_cast<unsigned>(size)) == ZIP_OK;
+  });
+  // Closing also releases the compressor, so it happens even after a failure.
+  const bool closed = zipCloseFileInZip(zip) == ZIP_OK;
+  return copied && closed ? ZR_OK : ZR_WRITE;
+}
+
+DataSource MemorySource(const void* data, std::size_t length) {
+  return [data, length](const auto& write) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t done = 0; done < length;) {
+      const std::size_t size = std::min(kChunkSize, length - done);
+      if (!write(bytes + done, size)) return false;
+      done += size;
+    }
+    return true;
+  };
+}
+
+// The whole file as it reads now: a file that grew or shrank since it was
+// opened is taken as it turns out.
+DataSource FileSource(std::FILE* file) {
+  return [file](const auto& write) {
+    std::vector<unsigned char> buffer(kChunkSize);
+    for (;;) {
+      const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file);
+      if (size > 0 && !write(buffer.data(), size)) return false;
+      if (size < buffer.size()) return std::ferror(file) == 0;
+    }
+  };
+}
+
+}  // namespace
+
+bool IsStoredByName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot);
+  return std::any_of(kStoredSuffixes.begin(), kStoredSuffixes.end(),
+                     [extension](std::string_view suffix) { return EqualsIgnoringAsciiCase(extension, suffix); });
+}
+
+void ZipWriter::Closer::operator()(void* zip) const {
+  zipClose(static_cast<zipFile>(zip), nullptr);
+}
+
+std::optional<ZipWriter> ZipWriter::Create(const std::string& path) {
+  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return std::nullopt;
+  return ZipWriter(zip);
+}
+
+ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t length, Kind kind) {
+  if (name.empty() || source == nullptr || (kind != KindFile && kind != KindMemory) ||
+      (kind == KindMemory && length == 0)) {
+    return ZR_ARGS;
+  }
+  // minizip takes the name as C text with a 16-bit length.
+  if (name.size() > kMaxNameLength || name.find('\0') != std::string_view::npos) return ZR_ARGS;
+  if (!zip_) return ZR_ENDED;
+  std::string stored(name);
+  std::replace(stored.begin(), stored.end(), '\\', '/');
+  const auto zip = static_cast<zipFile>(zip_.get());
+
+  if (kind == KindMemory) return WriteEntry(zip, stored, FileTimeNow(), MemorySource(source, length));
+
+  const std::string path = static_cast<const char*>(source);
+  std::error_code error;
+  if (path.empty() || std::filesystem::is_directory(path, error)) return ZR_NOFILE;
+  const InputFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) return ZR_NOFILE;
+  const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
+  return WriteEntry(zip, stored, modified, FileSource(file.get()));
+}
+
+ZipResult ZipWriter::Finish() {
+  void* zip = zip_.release();
+  if (zip == nullptr) return ZR_ENDED;
+  return zipClose(static_cast<zipFile>(zip), nullptr) == ZIP_OK ? ZR_OK : ZR_WRITE;
+}
+
+}  // namespace tavrolunde::archive

@@ -1,0 +1,41 @@
+// The writing side of an archive handle: one minizip output file to which
+// entries are added one after another; the central directory is written when
+// the writer finishes.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/zip_archive.h"
+
+namespace tavrolunde::archive {
+
+class ZipWriter {
+ public:
+  // A writer of a new file at `path`; nullopt when it cannot be created.
+  static std::optional<ZipWriter> Create(const std::string& path);
+
+  ZipResult Add(std::string_view name, const void* source, std::size_t length, Kind kind);
+
+  // Writes the central directory and the end record and closes the file.
+  // ZR_WRITE when any of that fails; the writer is spent afterwards.
+  ZipResult Finish();
+
+ private:
+  struct Closer {
+    void operator()(void* zip) const;
+  };
+
+  explicit ZipWriter(void* zip) : zip_(zip) {}
+
+  std::unique_ptr<void, Closer> zip_;
+};
+
+// Whether an entry of this name is stored rather than deflated: its extension,
+// the text from the last dot, is one of the already-compressed kinds.
+bool IsStoredByName(std::string_view name);
+
+}  // namespace tavrolunde::archive
