@@ -3,9 +3,15 @@
 // the browser.
 #pragma once
 
+#include <string_view>
+
 #include "common/session.h"
 
 namespace tavrolunde::report {
+
+// The address the report is stored under: a single-label host no real site
+// can have, so it never collides with a cached page.
+inline constexpr std::string_view ReportUrl = "http://tavrolunde-report/";
 
 void WriteSiteReport(Session& session);
 

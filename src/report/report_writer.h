@@ -1,0 +1,16 @@
+// The listing part of the site report, apart from its frame so that it can be
+// driven on its own: site headings and entry lines for a sorted site list.
+#pragma once
+
+#include "common/session.h"
+#include "platform/file.h"
+#include "report/site_list.h"
+
+namespace tavrolunde::report {
+
+// Writes a heading before a site's first listed entry and again whenever a
+// listed entry of that site follows one of another site. Pages always, other
+// entries only with ShowAllURLs; sites of the ad-host list never.
+void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report);
+
+}  // namespace tavrolunde::report
