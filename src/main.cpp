@@ -1,6 +1,62 @@
+// The program's entry: without a command the window, with one the console
+// front-end. The console path never constructs the window toolkit's
+// application object, so it needs no display and opens no connection to one.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("Tavrolunde 1.4.1");
-  return 0;
+#include "platform/paths.h"
+#include "ui/console/command_line.h"
+#include "ui/console/console_program.h"
+#include "ui/console/help_text.h"
+
+#if defined(TAVROLUNDE_WITH_QT) && __has_include("ui/qt/qt_program.h")
+#include "ui/qt/qt_program.h"
+#define TAVROLUNDE_HAS_WINDOW 1
+#else
+#define TAVROLUNDE_HAS_WINDOW 0
+#endif
+
+namespace {
+
+using namespace tavrolunde;
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int RunWindow(int argc, char** argv, const platform::ProfilePaths& profile) {
+#if TAVROLUNDE_HAS_WINDOW
+  return RunQtProgram(argc, argv, profile);
+#else
+  Print(stderr, "tavrolunde: this build has no window; give a command (see 'tavrolunde --help')\n");
+  return console::kExitUsage;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const console::ParseResult parsed = console::ParseCommandLine(arguments);
+  if (!parsed.error.empty()) {
+    Print(stderr, "tavrolunde: " + parsed.error + "\nTry 'tavrolunde --help'.\n");
+    return console::kExitUsage;
+  }
+  const console::CommandLine& commandLine = parsed.commandLine;
+  const platform::ProfilePaths profile = commandLine.profile
+                                             ? platform::ProfileUnder(*commandLine.profile)
+                                             : platform::ResolveProfile();
+  switch (commandLine.command) {
+    case console::Command::Help:
+      Print(stdout, console::HelpText(profile, TAVROLUNDE_HAS_WINDOW != 0));
+      return console::kExitDone;
+    case console::Command::Version:
+      Print(stdout, std::string(console::kVersionText) + "\n");
+      return console::kExitDone;
+    case console::Command::Window:
+      return RunWindow(argc, argv, profile);
+    default:
+      return console::RunConsoleCommand(commandLine, profile);
+  }
 }

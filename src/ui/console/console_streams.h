@@ -1,0 +1,32 @@
+// What the console front-end reads and writes: standard error, the answer line
+// on standard input, and whether they are terminals. Behind an interface so
+// that the window's behaviour on and off a terminal can be tested in-process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrolunde::console {
+
+class ConsoleStreams {
+ public:
+  virtual ~ConsoleStreams() = default;
+  virtual bool InputIsTerminal() = 0;
+  virtual bool ErrorIsTerminal() = 0;
+  virtual int Columns() = 0;  // 0 when unknown
+  virtual void WriteError(std::string_view text) = 0;
+  // False when nothing was answered (end of input, Ctrl-C).
+  virtual bool ReadAnswer(std::string& line) = 0;
+};
+
+// The process's own standard streams.
+class StandardStreams : public ConsoleStreams {
+ public:
+  bool InputIsTerminal() override;
+  bool ErrorIsTerminal() override;
+  int Columns() override;
+  void WriteError(std::string_view text) override;
+  bool ReadAnswer(std::string& line) override;
+};
+
+}  // namespace tavrolunde::console

@@ -1,0 +1,179 @@
+// The console window keeps only what the job frame reads back (the path field
+// and the option check states) and what the user should see (messages, the
+// question, the progress line). Everything else a window does has no meaning
+// without one and is dropped.
+#include "ui/console/console_window.h"
+
+#include <cctype>
+
+#include "common/ids.h"
+#include "ui/console/terminal_text.h"
+
+namespace tavrolunde::console {
+
+namespace {
+
+constexpr int kFallbackColumns = 80;
+constexpr std::string_view kEraseLine = "\r\033[K";
+
+// The whole-number percentage that leads a job's title ("37% - Export - ..."),
+// if the title is one.
+std::optional<int> PercentOfTitle(const std::string& title) {
+  std::size_t digits = 0;
+  while (digits < title.size() && digits < 9 &&
+         std::isdigit(static_cast<unsigned char>(title[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || title.compare(digits, 1, "%") != 0) return std::nullopt;
+  return std::stoi(title.substr(0, digits));
+}
+
+bool IsYes(const std::string& typed) {
+  std::string answer;
+  for (char c : typed) {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      answer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return answer == "y" || answer == "yes";
+}
+
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(ConsoleStreams& streams, bool assumeYes)
+    : streams_(streams), assumeYes_(assumeYes), progressShown_(streams.ErrorIsTerminal()) {
+  // The option items of the Options menu; 40010 is carried by no item, so the
+  // job frame reads it as missing, as it would from the real menu.
+  for (int command : {ids::kCmdShowAllUrls, ids::kCmdDontGenerateList, ids::kCmdUseSystemColors,
+                      ids::kCmdLowPriority, ids::kCmdShutDown}) {
+    checkStates_[command] = platform::kMenuUnchecked;
+  }
+}
+
+void ConsoleWindow::SetControlText(int id, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  controlTexts_[id] = text;
+}
+
+std::string ConsoleWindow::ControlText(int id) {
+  std::lock_guard lock(mutex_);
+  const auto found = controlTexts_.find(id);
+  return found == controlTexts_.end() ? std::string() : found->second;
+}
+
+uint32_t ConsoleWindow::CheckMenuItem(int command, uint32_t state) {
+  std::lock_guard lock(mutex_);
+  const auto found = checkStates_.find(command);
+  if (found == checkStates_.end()) return platform::kMenuMissing;
+  const uint32_t before = found->second;
+  found->second = state;
+  return before;
+}
+
+void ConsoleWindow::SetTitle(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const std::optional<int> percent = PercentOfTitle(text);
+  if (percent != percent_) dirty_ = true;
+  percent_ = percent;
+}
+
+void ConsoleWindow::SetStatusText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (text != status_) dirty_ = true;
+  status_ = text;
+}
+
+platform::MessageAnswer ConsoleWindow::MessageBox(const std::string& text,
+                                                  const std::string& caption,
+                                                  platform::MessageIcon icon,
+                                                  platform::MessageButtons buttons, bool owned) {
+  if (buttons == platform::MessageButtons::YesNo) return Ask(text, caption);
+  std::lock_guard lock(mutex_);
+  EraseLineLocked();
+  errorShown_ = true;
+  streams_.WriteError(PrintableText(caption) + ": " + PrintableText(text) + "\n");
+  return platform::MessageAnswer::Ok;
+}
+
+platform::MessageAnswer ConsoleWindow::Ask(const std::string& text, const std::string& caption) {
+  if (assumeYes_) return platform::MessageAnswer::Yes;
+  const std::string question = PrintableText(caption) + ": " + PrintableText(text) + "? ";
+  {
+    std::lock_guard lock(mutex_);
+    EraseLineLocked();
+    if (!streams_.InputIsTerminal() || !streams_.ErrorIsTerminal()) {
+      declinedWithoutAsking_ = declined_ = true;
+      streams_.WriteError(question + "No (nobody to ask: not on a terminal; --yes answers Yes)\n");
+      return platform::MessageAnswer::No;
+    }
+    streams_.WriteError(question + "[y/N] ");
+  }
+  // Unlocked while the user types, so that the progress ticker is not held up.
+  std::string answer;
+  const bool answered = streams_.ReadAnswer(answer);
+  if (!answered) streams_.WriteError("\n");
+  if (answered && IsYes(answer)) return platform::MessageAnswer::Yes;
+  std::lock_guard lock(mutex_);
+  declined_ = true;
+  return platform::MessageAnswer::No;
+}
+
+void ConsoleWindow::RefreshProgress() {
+  std::lock_guard lock(mutex_);
+  if (!progressShown_ || !dirty_) return;
+  dirty_ = false;
+  std::string line;
+  if (percent_) line = std::to_string(*percent_) + "% ";
+  line += PrintableText(status_);
+  if (line.empty()) {
+    EraseLineLocked();
+    return;
+  }
+  const int columns = streams_.Columns() > 0 ? streams_.Columns() : kFallbackColumns;
+  // One column short of the width: writing the last column makes some
+  // terminals wrap, and the next redraw would then start a line too low.
+  const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
+  streams_.WriteError(std::string("\r") + CutToColumns(line, room) + "\033[K");
+  lineDrawn_ = true;
+}
+
+void ConsoleWindow::EndProgress() {
+  std::lock_guard lock(mutex_);
+  EraseLineLocked();
+  dirty_ = false;
+}
+
+void ConsoleWindow::EraseLineLocked() {
+  if (!lineDrawn_) return;
+  streams_.WriteError(kEraseLine);
+  lineDrawn_ = false;
+  dirty_ = true;  // the next refresh draws it again
+}
+
+void ConsoleWindow::ShowNotice(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  EraseLineLocked();
+  streams_.WriteError(PrintableText(text) + "\n");
+}
+
+bool ConsoleWindow::Declined() const {
+  std::lock_guard lock(mutex_);
+  return declined_;
+}
+
+bool ConsoleWindow::ErrorShown() const {
+  std::lock_guard lock(mutex_);
+  return errorShown_;
+}
+
+bool ConsoleWindow::DeclinedWithoutAsking() const {
+  std::lock_guard lock(mutex_);
+  return declinedWithoutAsking_;
+}
+
+std::string ConsoleWindow::Status() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+}  // namespace tavrolunde::console

@@ -1,0 +1,54 @@
+// Kept beside the exit statuses it documents, so the two cannot drift apart.
+#include "ui/console/help_text.h"
+
+namespace tavrolunde::console {
+
+std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt) {
+  std::string text =
+      "Usage: tavrolunde [--profile DIR] [COMMAND ARGUMENTS...]\n"
+      "\n"
+      "Moves the browser URL cache of a profile to another machine or profile\n"
+      "through one ZIP cache archive.\n"
+      "\n";
+  text += windowBuilt ? "Without a command the window opens.\n\n"
+                      : "This build has no window: give a command.\n\n";
+  text +=
+      "Commands:\n"
+      "  export ARCHIVE [--yes]   write the transferable entries of the cache to ARCHIVE\n"
+      "  import ARCHIVE [--report | --no-report] [--show-all-urls] [--system-colors] [--open]\n"
+      "                           restore the entries of ARCHIVE into the cache\n"
+      "  size                     print the size of the transferable entries of the cache\n"
+      "\n"
+      "Options:\n"
+      "  --profile DIR     use the profile in DIR (as TAVROLUNDE_PROFILE=DIR does)\n"
+      "  --yes             export: replace an existing ARCHIVE without asking; without\n"
+      "                    it the question is asked on a terminal, and answered No when\n"
+      "                    there is no terminal\n"
+      "  --report          import: write the site report and print its path\n"
+      "  --no-report       import: write no site report\n"
+      "  --show-all-urls   import: list every URL in the report, not only pages\n"
+      "  --system-colors   import: draw the report in the system's colours\n"
+      "  --open            import: open the report in the web browser\n"
+      "  --help            show this text\n"
+      "  --version         show the version\n"
+      "Options given here hold for this run only and are never stored; the others\n"
+      "come from the settings that the window stores (a first run writes no report\n"
+      "unless --report is given).\n"
+      "\n"
+      "Ctrl-C stops a job as the Stop button does (a stopped export still leaves a\n"
+      "complete archive of the entries written so far); a second Ctrl-C ends at once.\n"
+      "\n"
+      "Profile in use:\n"
+      "  settings   " + profile.settingsFile + "\n"
+      "  URL cache  " + profile.cacheFolder + "\n"
+      "  history    " + profile.historyFile + "\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the job ran to its end or was stopped with Ctrl-C\n"
+      "  1  the job failed (its message is on standard error), or an existing ARCHIVE\n"
+      "     was kept because there was no terminal to ask and no --yes\n"
+      "  2  wrong usage\n";
+  return text;
+}
+
+}  // namespace tavrolunde::console

@@ -1,0 +1,19 @@
+// The text of --help: commands, options, where the profile in use lies, and
+// the exit statuses.
+#pragma once
+
+#include <string>
+
+#include "platform/paths.h"
+
+namespace tavrolunde::console {
+
+inline constexpr int kExitDone = 0;     // the job ran to its end or was stopped
+inline constexpr int kExitFailed = 1;   // the job failed
+inline constexpr int kExitUsage = 2;    // the command line was not understood
+
+inline constexpr const char* kVersionText = "Tavrolunde 1.4.1";
+
+std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt);
+
+}  // namespace tavrolunde::console

@@ -1,0 +1,137 @@
+// Ctrl-C is the Stop button of the console: the export finishes its current
+// entry, completes the index and leaves a valid archive of what it wrote, and
+// the run counts as done. A second Ctrl-C ends the program at once. The same
+// long export shows the progress line on a terminal and nothing off one.
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "cli/cli_fixture.h"
+
+namespace tavrolunde::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough data that the export takes well over the time it needs to react.
+constexpr int kLargeEntries = 2500;
+constexpr std::size_t kEntryBytes = 24 * 1024;
+
+// Bytes that deflate cannot shrink, so every entry costs real work.
+std::string NoisyBytes(uint32_t seed, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+class InterruptTest : public CliTest {
+ protected:
+  static void SetUpTestSuite() {
+    large_ = new TestProfile;
+    for (int i = 0; i < kLargeEntries; ++i) {
+      large_->AddEntry("http://example.org/large/" + std::to_string(i) + ".bin",
+                       NoisyBytes(static_cast<uint32_t>(i), kEntryBytes));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete large_;
+    large_ = nullptr;
+  }
+
+  // The archive goes into a folder of its own; anything showing up there means
+  // the export is under way.
+  std::string ArchivePath() {
+    fs::create_directories(Work("out"));
+    return Work("out/large.zip");
+  }
+  void WaitUntilExportWrites() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(Work("out")) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  static TestProfile* large_;
+};
+
+TestProfile* InterruptTest::large_ = nullptr;
+
+int DataEntriesOf(const std::string& check) {
+  std::smatch match;
+  if (!std::regex_match(check, match, std::regex(R"(None tavrolunde_index\.dat v003 (\d+) (\d+)\n)")) ||
+      match[1] != match[2]) {
+    ADD_FAILURE() << "not a consistent archive: " << check;
+    return -1;
+  }
+  return std::stoi(match[2]);
+}
+
+TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
+  const std::string archive = ArchivePath();
+  RunningProgram program(Setup(*large_, {"export", archive}));
+  WaitUntilExportWrites();
+  program.Interrupt();
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // Off a terminal there is no progress line, only the notice.
+  EXPECT_EQ(result.err, "Stopping after the current entry (Ctrl-C again ends at once)\nStopped.\n");
+
+  const int written = DataEntriesOf(CheckArchive(archive));
+  EXPECT_LT(written, kLargeEntries);
+  EXPECT_EQ(result.out, "Stopped: " + archive + " holds the " + std::to_string(written) +
+                            (written == 1 ? " entry" : " entries") + " exported so far\n");
+
+  TestProfile target;
+  const ProgramResult imported = Run(target, {"import", archive});
+  EXPECT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_EQ(target.Entries().size(), static_cast<std::size_t>(written));
+}
+
+TEST_F(InterruptTest, SecondCtrlCEndsAtOnce) {
+  RunningProgram program(Setup(*large_, {"export", ArchivePath()}));
+  WaitUntilExportWrites();
+  program.Interrupt();
+  program.Interrupt();
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramResult result = program.Wait(10);
+  EXPECT_EQ(result.exitCode, 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(InterruptTest, ProgressLineOnATerminalIsRedrawnInPlaceAndFitsTheWidth) {
+  constexpr int kColumns = 40;
+  ProgramSetup setup = Setup(*large_, {"export", ArchivePath()});
+  setup.onTerminal = true;
+  setup.terminalColumns = kColumns;
+  RunningProgram program(setup);
+  program.TerminalOutput("% http://", 60);
+  program.Interrupt();
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+
+  // Every redraw: carriage return, the line, erase to its end.
+  const std::regex redraw("\r([^\r\n\033]*)\033\\[K");
+  int lines = 0;
+  for (auto it = std::sregex_iterator(result.err.begin(), result.err.end(), redraw);
+       it != std::sregex_iterator(); ++it) {
+    const std::string line = (*it)[1];
+    if (line.empty()) continue;  // an erase
+    ++lines;
+    EXPECT_LE(line.size(), static_cast<std::size_t>(kColumns - 1)) << line;
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"((\d+% )?http://example\.org/.*)"))) << line;
+  }
+  EXPECT_GT(lines, 0) << result.err;
+  EXPECT_NE(result.err.find("Stopping after the current entry"), std::string::npos);
+  // The line is erased before the last words, so the shell's prompt starts clean.
+  const std::size_t lastErase = result.err.rfind("\033[K");
+  ASSERT_NE(lastErase, std::string::npos);
+  EXPECT_EQ(result.err.substr(lastErase - 1), "\r\033[KStopped.\r\n");
+}
+
+}  // namespace
+}  // namespace tavrolunde::testing

@@ -1,0 +1,121 @@
+// A whole move through the console: export from one profile, import into
+// another, entries identical. Options typed on the command line hold for one
+// run only; the stored ones decide the rest, so a first run writes no report.
+#include <filesystem>
+
+#include "app/settings_store.h"
+#include "cli/cli_fixture.h"
+#include "platform/registry.h"
+#include "report/site_report.h"
+
+namespace tavrolunde::testing {
+namespace {
+
+constexpr FileTime kModified{0x89ABCDEF, 0x01D9A000};
+constexpr FileTime kExpires{0x12345678, 0x01DA0000};
+
+class TransferTest : public CliTest {
+ protected:
+  void SetUp() override {
+    source_.AddEntry("http://example.org/index.html",
+                     "<html><head><title>Example home</title></head><body>hi</body></html>",
+                     platform::kNormalCacheEntry,
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n", kModified, kExpires);
+    source_.AddEntry("https://example.org/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+                     platform::kNormalCacheEntry, "HTTP/1.1 200 OK\r\n\r\n", kModified, {});
+    source_.AddEntry("Cookie:user@example.org/", "session=1\n", platform::kCookieCacheEntry, "",
+                     {}, kExpires);
+  }
+
+  std::string Export() {
+    const std::string archive = Work("cache.zip");
+    const ProgramResult result = Run(source_, {"export", archive});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Exported 3 entries to " + archive + "\n");
+    return archive;
+  }
+
+  TestProfile source_;
+  TestProfile target_;
+};
+
+TEST_F(TransferTest, ExportThenImportIntoAnotherProfileGivesIdenticalEntries) {
+  const std::string archive = Export();
+  EXPECT_EQ(CheckArchive(archive), "None tavrolunde_index.dat v003 3 3\n");
+
+  const ProgramResult result = Run(target_, {"import", archive});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  ExpectSameEntries(source_, target_);
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(TransferTest, FirstRunWritesNoReportAndStoresNothing) {
+  const std::string archive = Export();
+  const ProgramResult result = Run(target_, {"import", archive, "--show-all-urls"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  platform::CacheEntryInfo entry;
+  EXPECT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Absent);
+  // Command-line options are for one run: no settings file appears.
+  EXPECT_FALSE(std::filesystem::exists(target_.Paths().settingsFile));
+  EXPECT_FALSE(std::filesystem::exists(source_.Paths().settingsFile));
+}
+
+TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
+  const std::string archive = Export();
+  const ProgramResult result = Run(target_, {"import", archive, "--report"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  platform::CacheEntryInfo entry;
+  ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
+  EXPECT_EQ(result.out, "Report: " + entry.localFileName + "\n");
+  EXPECT_NE(ReadFileBytes(entry.localFileName).find("example.org"), std::string::npos);
+  EXPECT_EQ(OpenedPages(), "");
+
+  const ProgramResult opened = Run(target_, {"import", archive, "--report", "--open"});
+  ASSERT_EQ(opened.exitCode, 0) << opened.err;
+  EXPECT_NE(OpenedPages(), "");
+}
+
+TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
+  const std::string archive = Export();
+  {
+    const auto registry = platform::OpenRegistry(target_.Paths().settingsFile);
+    app::SaveNumberSetting(*registry, app::kSettingsKey, "DontGenerateList", 0);
+  }
+  const std::string settings = ReadFileBytes(target_.Paths().settingsFile);
+
+  const ProgramResult stored = Run(target_, {"import", archive});
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  EXPECT_EQ(stored.out.rfind("Report: ", 0), 0u) << stored.out;
+
+  const ProgramResult overridden = Run(target_, {"import", archive, "--no-report"});
+  EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
+  EXPECT_EQ(overridden.out, "");
+  EXPECT_EQ(ReadFileBytes(target_.Paths().settingsFile), settings);
+}
+
+TEST_F(TransferTest, ProfileComesFromTheEnvironmentWithoutProfileOption) {
+  const std::string archive = Work("env.zip");
+  ProgramSetup setup;
+  setup.arguments = {"export", archive};
+  setup.environment["TAVROLUNDE_PROFILE"] = source_.Folder();
+  setup.environment["TMPDIR"] = TempFolder();
+  const ProgramResult result = RunToEnd(setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(CheckArchive(archive), "None tavrolunde_index.dat v003 3 3\n");
+}
+
+TEST_F(TransferTest, SizePrintsTheTransferablePartOfTheCache) {
+  TestProfile profile;
+  EXPECT_EQ(Run(profile, {"size"}).out, "Cache size = 0.00 MB\n");
+  profile.AddEntry("http://example.org/a", std::string(512 * 1024, 'a'));
+  profile.AddEntry("https://example.org/b", std::string(512 * 1024, 'b'));
+  profile.AddEntry("ftp://example.org/c", std::string(512 * 1024, 'c'));  // not transferable
+  const ProgramResult result = Run(profile, {"size"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Cache size = 1.00 MB\n");
+}
+
+}  // namespace
+}  // namespace tavrolunde::testing
