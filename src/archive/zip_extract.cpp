@@ -53,7 +53,7 @@ bool CopyData(ZipReader& reader, std::FILE* file) {
 
 ZipResult ExtractToMemory(ZipReader& reader, int index, void* target, std::size_t capacity) {
   if (target == nullptr) return ZR_ARGS;
-  if (reader.Open().index != index) {
+  if (index < 0 || reader.Open().index != index) {
     reader.CloseData();
     if (index < 0 || index >= reader.EntryCount()) return ZR_ARGS;
     CentralRecord record;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::size_t kMaxFieldLength = 0xFFFF;  // names and extra fields have 16-bit lengths
 constexpr std::size_t kMaxRead = 1u << 30;       // minizip counts bytes read in an int
+// Writers without ZIP64 support leave this in the 16-bit count of an archive
+// of more entries; the central directory itself then tells the count.
+constexpr int kSaturatedCount = 0xFFFF;
 
 constexpr uint32_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDirectory = 0x10,
                    kArchive = 0x20, kNormal = 0x80;
@@ -67,8 +70,18 @@ std::optional<ZipReader> ZipReader::Open(const std::string& path) {
     if (unzGetGlobalInfo64(unz, &global) == UNZ_OK) {
       reader.count_ = static_cast<int>(std::min<ZPOS64_T>(global.number_entry, INT_MAX));
     }
+    if (reader.count_ == kSaturatedCount) reader.count_ = reader.CountByWalking();
   }
   return reader;
+}
+
+int ZipReader::CountByWalking() {
+  int count = 0;
+  for (int step = unzGoToFirstFile(Unz()); step == UNZ_OK && count < INT_MAX; step = unzGoToNextFile(Unz())) {
+    ++count;
+  }
+  current_ = -1;
+  return count;
 }
 
 ZipReader::~ZipReader() {

@@ -81,6 +81,7 @@ class ZipReader {
   };
 
   ZipReader() = default;
+  int CountByWalking();
   void* Unz() const { return unz_.get(); }
 
   std::unique_ptr<void, Closer> unz_;  // null: no central directory

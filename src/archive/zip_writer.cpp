@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/entry_time.h"
+#include "archive/zip64_end_records.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -107,7 +108,7 @@ void ZipWriter::Closer::operator()(void* zip) const {
 std::optional<ZipWriter> ZipWriter::Create(const std::string& path) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return std::nullopt;
-  return ZipWriter(zip);
+  return ZipWriter(zip, path);
 }
 
 ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t length, Kind kind) {
@@ -122,21 +123,32 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
   std::replace(stored.begin(), stored.end(), '\\', '/');
   const auto zip = static_cast<zipFile>(zip_.get());
 
-  if (kind == KindMemory) return WriteEntry(zip, stored, FileTimeNow(), MemorySource(source, length));
-
-  const std::string path = static_cast<const char*>(source);
-  std::error_code error;
-  if (path.empty() || std::filesystem::is_directory(path, error)) return ZR_NOFILE;
-  const InputFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) return ZR_NOFILE;
-  const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
-  return WriteEntry(zip, stored, modified, FileSource(file.get()));
+  ZipResult result;
+  if (kind == KindMemory) {
+    result = WriteEntry(zip, stored, FileTimeNow(), MemorySource(source, length));
+  } else {
+    const std::string path = static_cast<const char*>(source);
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error)) return ZR_NOFILE;
+    const InputFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) return ZR_NOFILE;
+    const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
+    result = WriteEntry(zip, stored, modified, FileSource(file.get()));
+  }
+  if (result == ZR_OK) {
+    ++entries_;
+  } else {
+    failed_ = true;
+  }
+  return result;
 }
 
 ZipResult ZipWriter::Finish() {
   void* zip = zip_.release();
   if (zip == nullptr) return ZR_ENDED;
-  return zipClose(static_cast<zipFile>(zip), nullptr) == ZIP_OK ? ZR_OK : ZR_WRITE;
+  if (zipClose(static_cast<zipFile>(zip), nullptr) != ZIP_OK) return ZR_WRITE;
+  if (entries_ >= kClassicEntryLimit && !failed_ && !AddZip64EndRecords(path_, entries_)) return ZR_WRITE;
+  return ZR_OK;
 }
 
 }  // namespace tavrolunde::archive

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archive/zip_archive.h"
 
@@ -20,8 +22,9 @@ class ZipWriter {
 
   ZipResult Add(std::string_view name, const void* source, std::size_t length, Kind kind);
 
-  // Writes the central directory and the end record and closes the file.
-  // ZR_WRITE when any of that fails; the writer is spent afterwards.
+  // Writes the central directory and the end record (with the ZIP64 end
+  // records for 65535 entries or more) and closes the file. ZR_WRITE when any
+  // of that fails; the writer is spent afterwards.
   ZipResult Finish();
 
  private:
@@ -29,9 +32,12 @@ class ZipWriter {
     void operator()(void* zip) const;
   };
 
-  explicit ZipWriter(void* zip) : zip_(zip) {}
+  ZipWriter(void* zip, std::string path) : zip_(zip), path_(std::move(path)) {}
 
   std::unique_ptr<void, Closer> zip_;
+  std::string path_;
+  uint64_t entries_ = 0;
+  bool failed_ = false;  // an entry failed: the archive is not worth completing
 };
 
 // Whether an entry of this name is stored rather than deflated: its extension,
