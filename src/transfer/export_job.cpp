@@ -216,9 +216,11 @@ void RunExportBody(Session& session, const std::string& archivePath) {
   bool targetLocked = false;
   if (!MayWriteTarget(session, archivePath, targetLocked)) return;  // A
 
-  ExportRun run{session, FileRemover(platform::CreateTempFile(FolderOf(archivePath), "tavrolunde")),
-                nullptr, FileRemover(), platform::File()};
-  if (!targetLocked && !run.newArchive.Empty()) {
+  ExportRun run{session, FileRemover(), nullptr, FileRemover(), platform::File()};
+  if (!targetLocked) {
+    run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(archivePath), "tavrolunde"));
+  }
+  if (!run.newArchive.Empty()) {
     run.archive = archive::CreateArchive(run.newArchive.Path(), 0, archive::KindFile);
   }
   if (!run.archive) {  // B

@@ -142,13 +142,11 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
   const auto length = static_cast<std::size_t>(info.uncompressedSize);
   std::unique_ptr<char[]> block(new (std::nothrow) char[length + 1]());
   if (!block) return true;
-  if (length > 0) {
-    const archive::ZipResult extracted =
-        archive::ExtractEntry(run.archive, k, block.get(), length, archive::KindMemory);
-    if (extracted != archive::ZR_OK && extracted != archive::ZR_MORE) {  // L
-      ShowZipResult(run.session, extracted);
-      return false;
-    }
+  const archive::ZipResult extracted =
+      archive::ExtractEntry(run.archive, k, block.get(), length, archive::KindMemory);
+  if (extracted != archive::ZR_OK && extracted != archive::ZR_MORE) {  // L
+    ShowZipResult(run.session, extracted);
+    return false;
   }
   block[length] = '\0';
   if (CacheKeepsItsEntry(run.session, record)) {

@@ -1,0 +1,75 @@
+// History titles of restored pages. The quirks covered: the content-type test
+// wants exactly one space after the colon; tags are found ignoring case but
+// "&nbsp;" only in lower case; the title is cut to 1024 bytes before the
+// replacement; a zero byte ends the text that is searched.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "transfer/history_entry.h"
+#include "transfer/transfer_fixture.h"
+
+namespace tavrolunde::transfer {
+namespace {
+
+constexpr const char* kHtml = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
+
+struct Case {
+  const char* what;
+  std::string data;
+  std::string headers;
+  std::optional<std::string> title;
+};
+
+TEST(HistoryTitle, Cases) {
+  const std::string long2000(2000, 't');
+  const Case cases[] = {
+      {"plain", "<html><title>Home page</title></html>", kHtml, "Home page"},
+      {"tags in capitals", "<HTML><TITLE>Caps</TITLE>", kHtml, "Caps"},
+      {"mixed case tags", "<TiTlE>x</tItLe>", kHtml, "x"},
+      {"text/htm alone", "<title>t</title>", "content-type: text/htm\r\n", "t"},
+      {"header in capitals", "<title>t</title>", "CONTENT-TYPE: TEXT/HTML", "t"},
+      {"two nbsp", "<title>two&nbsp;&nbsp;words</title>", kHtml, "two  words"},
+      {"NBSP in capitals stays", "<title>a&NBSP;b</title>", kHtml, "a&NBSP;b"},
+      {"other references stay", "<title>a&amp;b&lt;&#160;</title>", kHtml, "a&amp;b&lt;&#160;"},
+      {"replacement is not searched again", "<title>&nbsp;nbsp;</title>", kHtml, " nbsp;"},
+      {"2000 bytes cut to 1024", "<title>" + long2000 + "</title>", kHtml,
+       std::string(1024, 't')},
+      {"cut before replacing", "<title>" + std::string(1020, 'a') + "&nbsp;</title>", kHtml,
+       std::string(1020, 'a') + "&nbs"},
+      {"nothing trimmed", "<title> \r\n <b>x</b> </title>", kHtml, " \r\n <b>x</b> "},
+      {"single space", "<title> </title>", kHtml, " "},
+      {"first title wins", "<title>one</title><title>two</title>", kHtml, "one"},
+      {"empty title", "<title></title>", kHtml, std::nullopt},
+      {"attributes not recognised", "<title lang=en>x</title>", kHtml, std::nullopt},
+      {"attributes, plain tag later", "<title lang=en>x</title><title>y</title>", kHtml, "y"},
+      {"no end tag", "<title>open", kHtml, std::nullopt},
+      {"end tag only", "</title>", kHtml, std::nullopt},
+      {"no space after colon", "<title>t</title>", "Content-Type:text/html", std::nullopt},
+      {"two spaces after colon", "<title>t</title>", "Content-Type:  text/html", std::nullopt},
+      {"other type", "<title>t</title>", "Content-Type: text/plain", std::nullopt},
+      {"no headers", "<title>t</title>", "", std::nullopt},
+      {"zero byte before title", std::string("ab\0<title>t</title>", 19), kHtml, std::nullopt},
+      {"zero byte inside title", std::string("<title>a\0b</title>", 18), kHtml, std::nullopt},
+      {"zero byte ahead of the header", "<title>t</title>",
+       std::string("X: y\r\n\0Content-Type: text/html", 30), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HistoryTitle(c.data, c.headers), c.title) << c.what;
+  }
+}
+
+TEST(AddHistoryEntry, AddsTitledPagesOnly) {
+  testing::RecordingHistory history;
+  AddHistoryEntry(&history, "http://h/a.html", "<title>A</title>", kHtml);
+  AddHistoryEntry(&history, "http://h/b.gif", "GIF89a", "Content-Type: image/gif");
+  AddHistoryEntry(&history, std::string("http://h/c\0junk", 15), "<title>C</title>", kHtml);
+  AddHistoryEntry(nullptr, "http://h/d.html", "<title>D</title>", kHtml);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"http://h/a.html", "A"}, {"http://h/c", "C"}};
+  EXPECT_EQ(history.Added(), expected);
+}
+
+}  // namespace
+}  // namespace tavrolunde::transfer
