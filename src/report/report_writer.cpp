@@ -7,8 +7,8 @@
 //     report here: status cleared, the earlier report kept, nothing opened.
 //  2. status "Sorting"; sort. Remove the earlier report (it was collected like
 //     any entry) and have the cache create the new report file.
-//  3. Open the report file. If that fails: list cleared, status cleared, the
-//     entry left uncommitted, nothing shown.
+//  3. Open the report file. If that fails: the empty file the cache made is
+//     deleted, list cleared, status cleared, nothing committed, nothing shown.
 //  4. Head, created line, status "Reading cache contents", site list, footer.
 //  5. status "Clearing list"; clear the list; commit; open the report.
 // The list is a local object, so it is empty on every way out.
@@ -25,6 +25,8 @@
 namespace tavrolunde::report {
 
 namespace {
+
+constexpr std::string_view kReportFileExtension = "htm";
 
 void WriteText(platform::File& report, std::string_view text) {
   report.Write(text.data(), text.size());  // a failed write does not stop the report
@@ -88,9 +90,12 @@ void WriteSiteReport(Session& session) {
 
   session.cache->Remove(ReportUrl);
   std::string reportFile;
-  session.cache->Create(ReportUrl, 0, "", reportFile);
+  // Where the browser cannot fetch the report from the cache it opens the file
+  // itself, and a browser shows a file without extension as plain text.
+  session.cache->Create(ReportUrl, 0, kReportFileExtension, reportFile);
   platform::File report(reportFile, platform::FileMode::CreateAlways);
   if (!report.IsOpen()) {
+    if (!reportFile.empty()) platform::DeleteFile(reportFile);  // the empty file the cache made
     ClearSiteList(list);
     SetStatusText(session, "");
     return;
