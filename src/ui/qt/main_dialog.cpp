@@ -1,0 +1,261 @@
+// The main window's widgets. Positions and sizes are the window's layout in
+// dialog units of the 8-point dialog font; the status bar sits inside the
+// 63 units of height, below the buttons, as in the window's template.
+#include "ui/qt/main_dialog.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <vector>
+
+#include "common/ids.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/menu_access.h"
+#include "ui/qt/program_icon.h"
+
+namespace tavrolunde::ui {
+
+namespace {
+
+constexpr int kClientWidth = 238;
+constexpr int kClientHeight = 63;
+constexpr int kButtonsBottom = 42;
+
+// Flat buttons: a one-pixel frame on the face colour rather than the raised
+// look, and unlike Qt's own flat buttons still visibly buttons at rest.
+constexpr const char* kFlatButtonStyle =
+    "QPushButton { border: 1px solid palette(dark); border-radius: 2px;"
+    " background: palette(button); padding: 0px 3px; }"
+    "QPushButton:hover { background: palette(light); }"
+    "QPushButton:pressed { background: palette(midlight); padding: 1px 2px 0px 4px; }"
+    "QPushButton:focus { border: 1px solid palette(highlight); }"
+    "QPushButton:disabled { border: 1px solid palette(mid); }";
+
+struct MenuSpec {
+  const char* text;
+  int command = 0;
+  bool checkable = false;
+  bool separator = false;
+  std::vector<MenuSpec> items;  // a popup when not empty
+};
+
+MenuSpec Separator() { return {"", 0, false, true, {}}; }
+MenuSpec Item(const char* text, int command) { return {text, command, false, false, {}}; }
+MenuSpec Check(const char* text, int command) { return {text, command, true, false, {}}; }
+MenuSpec Popup(const char* text, std::vector<MenuSpec> items) {
+  return {text, 0, false, false, std::move(items)};
+}
+
+// The menu bar as the window's template has it; the texts are replaced by the
+// language's at start-up, and the Language popup's placeholder by its files.
+std::vector<MenuSpec> MenuBarTemplate() {
+  return {
+      Popup("&File", {Item("&Export", ids::kCmdExport), Item("&Import", ids::kCmdImport),
+                      Separator(), Item("E&xit", ids::kCmdExit)}),
+      Popup("&Options",
+            {Popup("&Language", {Separator()}), Check("Low &priority", ids::kCmdLowPriority),
+             Check("Shut down Windows when done", ids::kCmdShutDown), Separator(),
+             Check("&Don't generate a report", ids::kCmdDontGenerateList),
+             Check("&Show all URLs in a report", ids::kCmdShowAllUrls),
+             Check("&Use system colors in a report", ids::kCmdUseSystemColors)}),
+      Popup("&Help", {Item("&About", ids::kCmdAbout)}),
+  };
+}
+
+QString ControlName(int id) { return QStringLiteral("control%1").arg(id); }
+
+}  // namespace
+
+MainDialog::MainDialog()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("Tavrolunde"));
+  setWindowIcon(ProgramIcon());
+  BuildMenuBar();
+  BuildStatusBar();
+  BuildControls();
+  BuildSystemMenu();
+  // The size follows the contents (the menu bar may wrap in a language with
+  // long titles) but the user cannot change it.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MainDialog::BuildControls() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("controls"));
+  panel->setFont(DialogFont());
+  const DialogUnits units(panel->font());
+
+  auto* label = new QLabel(QStringLiteral("&Path:"), panel);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(units.Rect(5, 11, 27, 8));
+  auto* path = new QLineEdit(panel);
+  path->setGeometry(units.Rect(33, 8, 177, 14));
+  label->setBuddy(path);
+  controls_[ids::kPathLabel] = label;
+  controls_[ids::kPathField] = path;
+
+  struct ButtonSpec {
+    int id;
+    const char* text;
+    QRect rect;
+  };
+  const ButtonSpec buttons[] = {
+      {ids::kBrowseButton, "...", units.Rect(217, 8, 17, 14)},
+      {ids::kExportButton, "&Export", units.Rect(34, 28, 50, 14)},
+      {ids::kImportButton, "&Import", units.Rect(97, 28, 50, 14)},
+      {ids::kExitButton, "E&xit", units.Rect(159, 28, 50, 14)},
+  };
+  QWidget* previous = path;
+  for (const ButtonSpec& spec : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(spec.text), panel);
+    button->setGeometry(spec.rect);
+    button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
+    // Return presses the button that has the focus, as in a dialog.
+    button->setAutoDefault(true);
+    const int id = spec.id;
+    connect(button, &QPushButton::clicked, this, [this, id] { Forward(id); });
+    setTabOrder(previous, button);
+    previous = button;
+    controls_[id] = button;
+  }
+  for (auto& [id, control] : controls_) control->setObjectName(ControlName(id));
+
+  const int statusHeight = statusBar()->sizeHint().height();
+  const int height = std::max(units.Y(kButtonsBottom) + units.Y(4), units.Y(kClientHeight) - statusHeight);
+  panel->setFixedSize(units.X(kClientWidth), height);
+  panel->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(panel, &QWidget::customContextMenuRequested, this,
+          [this, panel](const QPoint& at) { PopUpSystemMenu(panel->mapToGlobal(at)); });
+  setCentralWidget(panel);
+}
+
+void MainDialog::BuildMenuBar() {
+  std::function<void(QWidget*, const std::vector<MenuSpec>&)> fill =
+      [&](QWidget* menu, const std::vector<MenuSpec>& items) {
+        for (const MenuSpec& spec : items) {
+          if (spec.separator) {
+            auto* separator = new QAction(menu);
+            separator->setSeparator(true);
+            menu->addAction(separator);
+          } else if (!spec.items.empty()) {
+            auto* popup = new QMenu(QString::fromUtf8(spec.text), menu);
+            menu->addAction(popup->menuAction());
+            fill(popup, spec.items);
+          } else {
+            QAction* action = AddCommandAction(menu, spec.command, QString::fromUtf8(spec.text), false);
+            if (spec.checkable) {
+              action->setCheckable(true);
+              SetCheckState(action, platform::kMenuUnchecked);
+            }
+          }
+        }
+      };
+  fill(menuBar(), MenuBarTemplate());
+}
+
+void MainDialog::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(ControlName(ids::kStatusBar));
+  bar->setSizeGripEnabled(false);
+  statusLabel_ = new QLabel(bar);
+  statusLabel_->setObjectName(QStringLiteral("statusText"));
+  // Status texts include URLs from imported archives: never read as markup,
+  // and a long one is cut at the edge instead of widening the window.
+  statusLabel_->setTextFormat(Qt::PlainText);
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(statusLabel_, 1);
+  bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(bar, &QWidget::customContextMenuRequested, this,
+          [this, bar](const QPoint& at) { PopUpSystemMenu(bar->mapToGlobal(at)); });
+}
+
+// Qt cannot add items to the title bar's own window menu on every desktop, so
+// the window carries its own: right-click on the window or Alt+Space.
+void MainDialog::BuildSystemMenu() {
+  systemMenu_ = new QMenu(this);
+  systemMenu_->setObjectName(QStringLiteral("systemMenu"));
+  systemMenu_->addAction(QStringLiteral("Mi&nimize"), this, [this] { showMinimized(); });
+  systemMenu_->addAction(QStringLiteral("&Close"), this, [this] { Forward(ids::kCmdExit); });
+  auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(shortcut, &QShortcut::activated, this, [this] { PopUpSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+QAction* MainDialog::AddCommandAction(QWidget* menu, int command, const QString& text, bool system) {
+  auto* action = new QAction(text, menu);
+  SetCommand(action, command);
+  menu->addAction(action);
+  connect(action, &QAction::triggered, this, [this, action, system] {
+    // Undo Qt's own flip of a check mark: the program flips it itself.
+    RestoreCheckStates(menuBar());
+    RestoreCheckStates(systemMenu_);
+    const int id = CommandOf(action);
+    if (!system) {
+      Forward(id);
+    } else if (commands_.systemCommand) {
+      commands_.systemCommand(id);
+    }
+  });
+  return action;
+}
+
+QWidget* MainDialog::Control(int id) const {
+  if (id == ids::kStatusBar) return statusLabel_;
+  const auto found = controls_.find(id);
+  return found != controls_.end() ? found->second : nullptr;
+}
+
+void MainDialog::ShowCentred() {
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainDialog::Destroy() {
+  destroyed_ = true;
+  hide();
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+  if (destroyed_) {
+    event->accept();
+    return;
+  }
+  // The close box is the Exit command; whether the window really closes is
+  // the program's decision (a running job is only asked to stop).
+  event->ignore();
+  Forward(ids::kCmdExit);
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    Forward(ids::kCmdExit);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void MainDialog::Forward(int command) {
+  if (commands_.command) commands_.command(command);
+}
+
+void MainDialog::PopUpSystemMenu(const QPoint& globalPosition) { systemMenu_->popup(globalPosition); }
+
+}  // namespace tavrolunde::ui

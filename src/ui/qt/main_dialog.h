@@ -1,0 +1,64 @@
+// The main window on Qt: the path field, the browse button, Export, Import and
+// Exit, the menu bar, the status bar and a stand-in for the title bar's window
+// menu. It draws and forwards: every button, menu item, Escape and the close
+// box becomes a command for the program, and only Destroy() really closes it.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QMainWindow>
+
+class QLabel;
+class QMenu;
+
+namespace tavrolunde::ui {
+
+struct WindowCommands {
+  std::function<void(int)> command;        // buttons, menu bar, Escape, close box
+  std::function<void(int)> systemCommand;  // items added to the window menu
+  std::function<void()> versionLineClicked;
+};
+
+class MainDialog : public QMainWindow {
+ public:
+  MainDialog();
+
+  void SetCommands(WindowCommands commands) { commands_ = std::move(commands); }
+  const WindowCommands& Commands() const { return commands_; }
+
+  // Control by id (1000-1003, 1006, 2, and the status bar 1005); null if none.
+  QWidget* Control(int id) const;
+  QLabel* StatusLabel() const { return statusLabel_; }
+  QMenu* SystemMenu() const { return systemMenu_; }
+
+  // Appends an action with a command to a menu (the menu bar, a popup or the
+  // window menu) and connects it.
+  QAction* AddCommandAction(QWidget* menu, int command, const QString& text, bool system);
+
+  // Centres the window on its screen and shows it.
+  void ShowCentred();
+  // Hides the window for good; close events are no longer turned into commands.
+  void Destroy();
+  bool Destroyed() const { return destroyed_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenuBar();
+  void BuildStatusBar();
+  void BuildSystemMenu();
+  void Forward(int command);
+  void PopUpSystemMenu(const QPoint& globalPosition);
+
+  WindowCommands commands_;
+  std::map<int, QWidget*> controls_;
+  QLabel* statusLabel_ = nullptr;
+  QMenu* systemMenu_ = nullptr;
+  bool destroyed_ = false;
+};
+
+}  // namespace tavrolunde::ui

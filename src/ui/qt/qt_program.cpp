@@ -1,0 +1,60 @@
+// The program with the Qt window. The window loop can also end from outside
+// (the desktop session quits the application) while a job runs; the window is
+// then detached before the job control waits for the worker, so the worker's
+// remaining window calls fail instead of waiting for this thread forever.
+#include "ui/qt/qt_program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/job_control.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "ui/qt/program_icon.h"
+#include "ui/qt/qt_window.h"
+
+namespace tavrolunde {
+
+namespace {
+
+void ShowStartupError(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void RunMainWindow(Session& session) {
+  ui::QtWindow window;
+  session.window = &window;
+  {
+    app::JobControl jobs(session);
+    app::MainWindow logic(session, jobs);
+    window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
+                        [&logic](int command) { logic.OnSystemCommand(command); },
+                        [&logic] { logic.OnVersionLineClicked(); }});
+    if (logic.Initialise()) window.RunUntilDestroyed();
+    window.SetCommands({});
+    window.Detach();
+  }
+  session.window = nullptr;
+}
+
+}  // namespace
+
+int RunQtProgram(int argc, char** argv, const platform::ProfilePaths& profile) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tavrolunde"));
+  QApplication::setApplicationVersion(QStringLiteral("1.4.1"));
+  QApplication::setWindowIcon(ui::ProgramIcon());
+  // The window ends the program by being destroyed, never by being closed.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  app::ProgramPorts ports;
+  ports.profile = profile;
+  ports.showStartupError = ShowStartupError;
+  ports.runMainWindow = RunMainWindow;
+  return app::RunProgram(ports);
+}
+
+}  // namespace tavrolunde

@@ -1,0 +1,126 @@
+// Jobs started from the window: the worker's calls reach the widgets on the
+// user interface thread, the controls are locked while it runs, Stop ends it
+// early, and the window is back to idle afterwards.
+#include <QLabel>
+#include <QLineEdit>
+
+#include "archive/zip_archive.h"
+#include "common/ids.h"
+#include "qt_fixture.h"
+
+namespace tavrolunde::testing {
+namespace {
+
+int EntryCount(const std::string& path) {
+  archive::Archive reader = archive::OpenArchive(path, 0, archive::KindFile);
+  if (!reader) return -1;
+  archive::EntryInfo info;
+  if (archive::GetEntryInfo(reader.get(), -1, info) != archive::ZR_OK) return -1;
+  return info.index;
+}
+
+class QtJobTest : public QtProgramTest {
+ protected:
+  void SetPath(const std::string& path) {
+    qobject_cast<QLineEdit*>(Control(ids::kPathField))->setText(QString::fromStdString(path));
+  }
+  void ExpectIdle() {
+    EXPECT_EQ(Button(ids::kExitButton)->text(), "E&xit");
+    for (int id : {ids::kPathField, ids::kBrowseButton, ids::kExportButton, ids::kImportButton,
+                   ids::kPathLabel}) {
+      EXPECT_TRUE(Control(id)->isEnabled()) << id;
+    }
+    for (int position : {0, 1, 2}) EXPECT_TRUE(MenuBarPopup(position)->isEnabled()) << position;
+  }
+  std::string ArchivePath() const { return profile.Folder() + "/cache.zip"; }
+};
+
+TEST_F(QtJobTest, ExportButtonWritesTheArchive) {
+  for (int i = 0; i < 3; ++i) {
+    profile.AddEntry("http://example.com/page" + std::to_string(i) + ".html", "<p>page</p>");
+  }
+  ASSERT_TRUE(logic.Initialise());
+  SetPath(ArchivePath());
+
+  QTest::mouseClick(Button(ids::kExportButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitForIdle());
+
+  EXPECT_EQ(EntryCount(ArchivePath()), 4);  // three pages and the index
+  EXPECT_EQ(dialog().windowTitle(), "Tavrolunde");
+  EXPECT_EQ(dialog().StatusLabel()->text(), "");
+  ExpectIdle();
+  EXPECT_EQ(profile.system().PowerOffs(), 0);
+}
+
+TEST_F(QtJobTest, StopDuringTheExportEndsItEarlyWithoutShuttingDown) {
+  constexpr int kEntries = 150;
+  for (int i = 0; i < kEntries; ++i) {
+    profile.AddEntry("http://example.com/item" + std::to_string(i), "data " + std::to_string(i));
+  }
+  ASSERT_TRUE(logic.Initialise());
+  Action(ids::kCmdShutDown)->trigger();
+  ASSERT_TRUE(Action(ids::kCmdShutDown)->isChecked());
+  SetPath(ArchivePath());
+  WriteFileBytes(ArchivePath(), "an older archive");
+
+  // The overwrite question comes while the job runs with the controls
+  // locked: press Stop there, then let the export go on.
+  bool asked = false;
+  window.SetMessageAnswerer([&](const ui::MessageRequest& request) {
+    asked = true;
+    EXPECT_EQ(request.caption, "Tavrolunde");
+    EXPECT_EQ(request.buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(request.owned);
+    EXPECT_EQ(Button(ids::kExitButton)->text(), "&Stop");
+    EXPECT_FALSE(Button(ids::kExportButton)->isEnabled());
+    EXPECT_FALSE(MenuBarPopup(1)->isEnabled());
+    QTest::mouseClick(Button(ids::kExitButton), Qt::LeftButton);
+    return platform::MessageAnswer::Yes;
+  });
+  QTest::mouseClick(Button(ids::kExportButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitForIdle());
+
+  EXPECT_TRUE(asked);
+  const int written = EntryCount(ArchivePath());
+  EXPECT_GE(written, 2);  // at least one page and the index
+  EXPECT_LT(written, kEntries + 1);
+  EXPECT_EQ(profile.system().PowerOffs(), 0);
+  EXPECT_TRUE(dialog().isVisible());  // Stop is not Exit
+  ExpectIdle();
+}
+
+TEST_F(QtJobTest, SecondExportStartsWithoutAPendingStop) {
+  // More than one entry: a stop left over would end the walk after the first.
+  for (int i = 0; i < 5; ++i) profile.AddEntry("http://example.com/" + std::to_string(i), "page");
+  ASSERT_TRUE(logic.Initialise());
+  SetPath(ArchivePath());
+  WriteFileBytes(ArchivePath(), "old");
+  window.SetMessageAnswerer([&](const ui::MessageRequest&) {
+    QTest::mouseClick(Button(ids::kExitButton), Qt::LeftButton);
+    return platform::MessageAnswer::No;
+  });
+  QTest::mouseClick(Button(ids::kExportButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(ReadFileBytes(ArchivePath()), "old");
+
+  window.SetMessageAnswerer([](const ui::MessageRequest&) { return platform::MessageAnswer::Yes; });
+  QTest::mouseClick(Button(ids::kExportButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(EntryCount(ArchivePath()), 6);
+  EXPECT_TRUE(dialog().isVisible());
+}
+
+TEST_F(QtJobTest, ExportAndImportWithAnEmptyPathLeaveTheWindowIdleAndClosable) {
+  ASSERT_TRUE(logic.Initialise());
+  SetPath("");
+  for (int id : {ids::kExportButton, ids::kImportButton}) {
+    QTest::mouseClick(Button(id), Qt::LeftButton);
+    ASSERT_TRUE(WaitForIdle()) << id;
+    ExpectIdle();
+  }
+  QTest::mouseClick(Button(ids::kExitButton), Qt::LeftButton);
+  EXPECT_TRUE(dialog().Destroyed());
+}
+
+}  // namespace
+}  // namespace tavrolunde::testing
