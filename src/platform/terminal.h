@@ -14,7 +14,8 @@ bool StandardErrorIsTerminal();
 int TerminalColumns();
 
 // One line typed on standard input, without its line break. False at the end
-// of the input, on a read error, or when a Ctrl-C comes during the wait.
+// of the input, on a read error, or once a Ctrl-C has come (also before the
+// wait began).
 bool ReadInputLine(std::string& line);
 
 // From now on the first Ctrl-C only counts (see InterruptCount); the second

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/settings_store.h"
+#include "lang/lookup_text.h"
+#include "platform/registry.h"
 #include "report/site_report.h"
 
 namespace tavrolunde::testing {
@@ -57,6 +60,15 @@ std::string CliTest::CheckArchive(const std::string& path) {
   const ProgramResult result = RunPython(kArchiveCheck, {path});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   return result.out;
+}
+
+std::string EnglishText(const std::string& key) {
+  return lang::LookupText(std::string(TAVROLUNDE_BINARY_DIR) + "/", "english.lng", key);
+}
+
+void UseKeyTexts(const TestProfile& profile) {
+  const auto registry = platform::OpenRegistry(profile.Paths().settingsFile);
+  app::SaveTextSetting(*registry, app::kSettingsKey, app::kLanguageSetting, "keys-only.lng");
 }
 
 namespace {

@@ -47,6 +47,13 @@ class CliTest : public ::testing::Test {
   std::string work_;
 };
 
+// The text of a key in the English language file beside the binary.
+std::string EnglishText(const std::string& key);
+
+// Stores a language file that does not exist as the profile's language, so
+// every text shows as its key (the English text the program is written with).
+void UseKeyTexts(const TestProfile& profile);
+
 // Cache contents compared field by field, the file bytes included.
 void ExpectSameEntries(TestProfile& from, TestProfile& to);
 

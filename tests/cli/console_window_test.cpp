@@ -100,6 +100,17 @@ TEST(ConsoleWindowTest, QuestionIsAskedOnATerminalAndAnsweredOtherwise) {
   }
 }
 
+TEST(ConsoleWindowTest, QuestionGetsOneQuestionMark) {
+  FakeStreams streams(false, false);
+  ConsoleWindow window(streams, false);
+  window.MessageBox("Die Datei existiert bereits. \xc3\x9c" "berschreiben?", "Tavrolunde",
+                    MessageIcon::Question, MessageButtons::YesNo, true);
+  EXPECT_EQ(streams.written.rfind("Tavrolunde: Die Datei existiert bereits. \xc3\x9c"
+                                  "berschreiben? No (", 0),
+            0u)
+      << streams.written;
+}
+
 TEST(ConsoleWindowTest, ProgressLineIsDrawnOnATerminalOnlyWhenItChanged) {
   FakeStreams streams(false, true, 30);
   ConsoleWindow window(streams, false);

@@ -43,32 +43,41 @@ class ErrorPathsTest : public CliTest {
 
 struct BrokenArchive {
   const char* name;
-  const char* expectedMessage;
+  const char* message;  // the key of the job's message
 };
 
+// Each broken archive is imported twice: with the English language file and
+// with the key texts themselves, the wording the program is written with.
 TEST_F(ErrorPathsTest, ImportOfABrokenArchiveFailsWithItsMessage) {
   WriteFileBytes(Work("text.zip"), "This is a plain text file, not an archive.\n");
   ASSERT_EQ(RunPython(kWriteIndexOnly, {Work("v002.zip"), "b'v002\\x00\\x00\\x00\\x00'"}).exitCode, 0);
   ASSERT_EQ(RunPython(kRenameDataEntries, {Work("good.zip"), Work("damaged.zip")}).exitCode, 0);
 
   const BrokenArchive cases[] = {
-      {"missing.zip", "Error: Cannot open ZIP file\n"},
-      {"text.zip", "Error: Cannot find index file\n"},
-      {"v002.zip", "Error: Incompatible version of cache file\n"},
-      {"damaged.zip", "Error: Index is damaged\n"},
+      {"missing.zip", "Cannot open ZIP file"},
+      {"text.zip", "Cannot find index file"},
+      {"v002.zip", "Incompatible version of cache file"},
+      {"damaged.zip", "Index is damaged"},
   };
+  TestProfile keyTexts;
+  UseKeyTexts(keyTexts);
   for (const BrokenArchive& archive : cases) {
     SCOPED_TRACE(archive.name);
     const ProgramResult result = Run(target_, {"import", Work(archive.name)});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, archive.expectedMessage);
+    EXPECT_EQ(result.err, EnglishText("Error") + ": " + EnglishText(archive.message) + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(target_.Entries().empty());
     EXPECT_TRUE(TempFiles().empty());
+
+    const ProgramResult keyed = Run(keyTexts, {"import", Work(archive.name)});
+    EXPECT_EQ(keyed.exitCode, 1);
+    EXPECT_EQ(keyed.err, std::string("Error: ") + archive.message + "\n");
   }
 }
 
 TEST_F(ErrorPathsTest, ExportIntoAMissingFolderFails) {
+  UseKeyTexts(source_);
   const ProgramResult result = Run(source_, {"export", Work("no/such/folder/cache.zip")});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Error: Cannot create ZIP file\n");

@@ -95,7 +95,7 @@ TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
 TEST_F(InterruptTest, SecondCtrlCEndsAtOnce) {
   RunningProgram program(Setup(*large_, {"export", ArchivePath()}));
   WaitUntilExportWrites();
-  program.Interrupt();
+  program.InterruptAndWaitUntilTaken();
   program.Interrupt();
   const auto started = std::chrono::steady_clock::now();
   const ProgramResult result = program.Wait(10);

@@ -12,6 +12,7 @@ constexpr const char* kOldBytes = "the user's old archive";
 class OverwriteTest : public CliTest {
  protected:
   void SetUp() override {
+    UseKeyTexts(profile_);
     profile_.AddEntry("http://example.org/page.html", "<title>Page</title>");
     archive_ = Work("existing.zip");
     WriteFileBytes(archive_, kOldBytes);

@@ -123,6 +123,39 @@ void RunningProgram::Interrupt() {
   if (pid_ > 0) kill(pid_, SIGINT);
 }
 
+namespace {
+
+// Whether SIGINT is pending for the process or any of its threads (Linux).
+bool InterruptPending(int pid) {
+  constexpr unsigned long long kSigIntBit = 1ull << (SIGINT - 1);
+  std::vector<std::string> files{"/proc/" + std::to_string(pid) + "/status"};
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    files.push_back(task.path().string() + "/status");
+  }
+  for (const std::string& file : files) {
+    const std::string status = ReadFileBytes(file);
+    for (const char* field : {"SigPnd:", "ShdPnd:"}) {
+      const std::size_t at = status.find(field);
+      if (at == std::string::npos) continue;
+      if (std::stoull(status.substr(at + std::string_view(field).size()), nullptr, 16) & kSigIntBit) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void RunningProgram::InterruptAndWaitUntilTaken() {
+  Interrupt();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (InterruptPending(pid_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 void RunningProgram::Type(const std::string& text) {
   [[maybe_unused]] const ssize_t written = write(terminal_, text.data(), text.size());
 }

@@ -36,6 +36,9 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   void Interrupt();  // SIGINT, as Ctrl-C sends it
+  // Interrupt, then wait until the process has taken the signal: a second
+  // SIGINT sent while the first is still pending would merge with it.
+  void InterruptAndWaitUntilTaken();
   // Types on the terminal (onTerminal only).
   void Type(const std::string& text);
   // Terminal output so far (onTerminal only); waits up to `seconds` for

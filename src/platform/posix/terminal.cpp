@@ -43,10 +43,10 @@ int TerminalColumns() {
 
 bool ReadInputLine(std::string& line) {
   line.clear();
-  const int interruptsBefore = interrupts.load();
   constexpr int kPollMilliseconds = 100;
   for (;;) {
-    if (interrupts.load() != interruptsBefore) return false;
+    // Also a Ctrl-C that came just before the wait began: it was meant to stop.
+    if (interrupts.load() != 0) return false;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, kPollMilliseconds);
     if (ready < 0 && errno != EINTR) return false;

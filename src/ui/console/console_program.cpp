@@ -99,11 +99,21 @@ void ReportImport(Session& session, const ConsoleSystem& system) {
   PrintLine("Report: " + entry.localFileName);
 }
 
+// A menu text as plain words: "Shut down the &computer" -> "Shut down the computer".
+std::string WithoutMnemonics(const std::string& menuText) {
+  std::string text;
+  for (std::size_t i = 0; i < menuText.size(); ++i) {
+    if (menuText[i] == '&' && i + 1 < menuText.size()) ++i;
+    text += menuText[i];
+  }
+  return text;
+}
+
 int RunTransfer(Session& session, ConsoleWindow& window, ConsoleSystem& system,
                 const CommandLine& commandLine) {
   const JobKind kind = commandLine.command == Command::Export ? JobKind::Export : JobKind::Import;
   if (app::ReadCheckState(window, ids::kCmdShutDown) != 0) {
-    window.ShowNotice("Note: \"" + LookupText(session, "Shut down Windows when done") +
+    window.ShowNotice("Note: \"" + WithoutMnemonics(LookupText(session, "Shut down Windows when done")) +
                       "\" is set, so the machine is powered off when the job ends");
   }
   window.SetControlText(ids::kPathField, commandLine.archive);

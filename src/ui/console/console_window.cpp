@@ -97,7 +97,9 @@ platform::MessageAnswer ConsoleWindow::MessageBox(const std::string& text,
 
 platform::MessageAnswer ConsoleWindow::Ask(const std::string& text, const std::string& caption) {
   if (assumeYes_) return platform::MessageAnswer::Yes;
-  const std::string question = PrintableText(caption) + ": " + PrintableText(text) + "? ";
+  // The English key lacks the question mark; a language file's text may have it.
+  std::string question = PrintableText(caption) + ": " + PrintableText(text);
+  question += question.ends_with('?') ? " " : "? ";
   {
     std::lock_guard lock(mutex_);
     EraseLineLocked();
