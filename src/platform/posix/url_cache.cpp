@@ -1,0 +1,432 @@
+// The URL cache store on Linux: an SQLite index beside the cached files, so
+// that two processes (the window and a console run) can share it and a
+// process killed at any moment leaves every entry whole.
+//
+// Layout of <cacheFolder>:
+//   index.sqlite   the index (WAL journal), tables below
+//   XXXXXXXX/      four content folders, names of 8 [0-9A-Z] chosen at creation
+//   cookies/       files of "Cookie:" URLs
+//
+//   folders(slot, name)        the four content folder names
+//   entries(id INTEGER PRIMARY KEY, url BLOB UNIQUE, file TEXT (relative to
+//           the store, '' for none), type, size, headers BLOB, last_modified,
+//           expires, last_access, last_sync, use_count, hit_rate, extension)
+//   Times are FILETIME ticks, stored as their 64-bit pattern.
+//
+// Invariants:
+//  1. A row is written only after its file is complete, in one transaction;
+//     a file is deleted only after the transaction that drops its row has
+//     committed. So a kill leaves at most a file without a row (never listed),
+//     never a row without its file.
+//  2. A replacing commit updates the row in place: its id, the walk's key,
+//     stays, so a walk keyed on id sees each row at most once and never loses
+//     its place, however many commits and removals run beside it.
+//  3. Every local file is a plain name inside one of the store's folders, both
+//     when Create hands it out and when Commit accepts it.
+#include "platform/url_cache.h"
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/file_faults.h"
+#include "platform/last_error.h"
+#include "platform/posix/cache_file_name.h"
+#include "platform/posix/sqlite_db.h"
+
+namespace tavrolunde::platform {
+
+namespace {
+
+constexpr int kBusyMillis = 10000;
+constexpr int kContentFolders = 4;
+constexpr std::size_t kWalkBatch = 512;
+constexpr int kRandomNameTries = 64;
+constexpr const char* kCookieFolder = "cookies";
+
+constexpr const char* kSchema = R"sql(
+  CREATE TABLE IF NOT EXISTS folders(slot INTEGER PRIMARY KEY, name TEXT NOT NULL);
+  CREATE TABLE IF NOT EXISTS entries(
+    id INTEGER PRIMARY KEY,
+    url BLOB NOT NULL UNIQUE,
+    file TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    size INTEGER NOT NULL,
+    headers BLOB NOT NULL,
+    last_modified INTEGER NOT NULL,
+    expires INTEGER NOT NULL,
+    last_access INTEGER NOT NULL,
+    last_sync INTEGER NOT NULL,
+    use_count INTEGER NOT NULL,
+    hit_rate INTEGER NOT NULL,
+    extension TEXT NOT NULL);
+  CREATE INDEX IF NOT EXISTS entries_file ON entries(file);
+)sql";
+
+constexpr const char* kEntryColumns =
+    "id, url, file, type, size, headers, last_modified, expires, last_access, last_sync, "
+    "use_count, hit_rate, extension";
+
+int64_t Stored(uint64_t value) { return static_cast<int64_t>(value); }
+FileTime TimeColumn(const sqlite::Statement& row, int column) {
+  return FromTicks(static_cast<uint64_t>(row.Int(column)));
+}
+
+FileTime Now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return FromTicks(kUnixEpochTicks +
+                   static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
+}
+
+bool FailWith(ErrorCode code) {
+  SetLastError(code);
+  return false;
+}
+
+bool IsCookieUrl(std::string_view url) { return url.starts_with("Cookie:"); }
+
+class Store {
+ public:
+  explicit Store(std::string folder) : folder_(std::move(folder)), random_(std::random_device{}()) {
+    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  }
+
+  std::mutex& Mutex() { return mutex_; }
+  const std::string& Folder() const { return folder_; }
+
+  // Opens the index on first use (again after a failure), creating the store.
+  sqlite::Database* Database() {
+    if (db_) return db_.get();
+    if (!CreateDirectories(folder_)) return nullptr;
+    auto db = sqlite::Database::Open(folder_ + "index.sqlite", kBusyMillis);
+    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return nullptr;
+    if (!LoadFolders(*db)) return nullptr;
+    db_ = std::move(db);
+    return db_.get();
+  }
+
+  std::string RandomCharacters() {
+    static constexpr char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::uniform_int_distribution<int> pick(0, 35);
+    std::string text(8, '0');
+    for (char& c : text) c = kAlphabet[pick(random_)];
+    return text;
+  }
+
+  const std::string& FolderFor(std::string_view url) {
+    if (IsCookieUrl(url)) return cookieFolder_;
+    return contentFolders_[std::uniform_int_distribution<int>(0, kContentFolders - 1)(random_)];
+  }
+
+  // The store-relative name of a file that lies in one of the store's folders
+  // (a plain name, no further separators), or nothing.
+  std::optional<std::string> RelativeName(std::string_view path) const {
+    if (!path.starts_with(folder_)) return std::nullopt;
+    const std::string_view relative = path.substr(folder_.size());
+    const std::size_t slash = relative.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view sub = relative.substr(0, slash);
+    const std::string_view name = relative.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    bool known = sub == cookieFolder_;
+    for (const std::string& folder : contentFolders_) known = known || sub == folder;
+    if (!known) return std::nullopt;
+    return std::string(relative);
+  }
+
+ private:
+  bool LoadFolders(sqlite::Database& db) {
+    sqlite::Transaction transaction(db);
+    if (!transaction.Began() || !db.Exec(kSchema)) return false;
+    contentFolders_.clear();
+    {
+      sqlite::Statement select(db, "SELECT name FROM folders ORDER BY slot");
+      while (select.Step()) contentFolders_.push_back(select.Blob(0));
+      if (select.Failed()) return false;
+    }
+    if (contentFolders_.size() != kContentFolders) {
+      contentFolders_.clear();
+      if (!db.Exec("DELETE FROM folders")) return false;
+      for (int slot = 0; slot < kContentFolders; ++slot) {
+        contentFolders_.push_back(RandomCharacters());
+        sqlite::Statement insert(db, "INSERT INTO folders(slot, name) VALUES(?, ?)");
+        insert.BindInt(1, slot);
+        insert.BindText(2, contentFolders_.back());
+        if (!insert.Run()) return false;
+      }
+    }
+    if (!transaction.Commit()) return false;
+    for (const std::string& folder : contentFolders_) {
+      if (!CreateDirectories(folder_ + folder)) return false;
+    }
+    return CreateDirectories(folder_ + cookieFolder_);
+  }
+
+  std::mutex mutex_;
+  std::string folder_;
+  std::unique_ptr<sqlite::Database> db_;
+  std::vector<std::string> contentFolders_;
+  std::string cookieFolder_ = kCookieFolder;
+  std::mt19937_64 random_;
+};
+
+void FillEntry(const Store& store, const sqlite::Statement& row, CacheEntryInfo& entry) {
+  entry.url = row.Blob(1);
+  const std::string file = row.Blob(2);
+  entry.localFileName = file.empty() ? std::string() : store.Folder() + file;
+  entry.entryType = static_cast<uint32_t>(row.Int(3));
+  const auto size = static_cast<uint64_t>(row.Int(4));
+  entry.sizeLow = static_cast<uint32_t>(size);
+  entry.sizeHigh = static_cast<uint32_t>(size >> 32);
+  entry.headers = row.Blob(5);
+  entry.lastModified = TimeColumn(row, 6);
+  entry.expires = TimeColumn(row, 7);
+  entry.lastAccess = TimeColumn(row, 8);
+  entry.lastSync = TimeColumn(row, 9);
+  entry.useCount = static_cast<uint32_t>(row.Int(10));
+  entry.hitRate = static_cast<uint32_t>(row.Int(11));
+  entry.fileExtension = row.Blob(12);
+}
+
+// Reads the committed entries in id order, a batch at a time, each batch in
+// its own short read so that writers are never held up by a walk.
+class StoreWalk : public CacheWalk {
+ public:
+  explicit StoreWalk(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+
+  WalkStep Next(CacheEntryInfo& entry) override {
+    if (failed_) return Fail();
+    if (next_ == batch_.size()) {
+      if (finished_ || !LoadBatch()) return failed_ ? Fail() : WalkStep::End;
+    }
+    entry = std::move(batch_[next_++]);
+    return WalkStep::Entry;
+  }
+
+ private:
+  WalkStep Fail() {
+    SetLastError(error_);
+    return WalkStep::Failed;
+  }
+
+  bool LoadBatch() {
+    batch_.clear();
+    next_ = 0;
+    std::lock_guard lock(store_->Mutex());
+    sqlite::Database* db = store_->Database();
+    if (!db) return SetFailed();
+    const std::string sql =
+        std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id > ? ORDER BY id LIMIT ?";
+    sqlite::Statement select(*db, sql.c_str());
+    select.BindInt(1, lastId_);
+    select.BindInt(2, static_cast<int64_t>(kWalkBatch));
+    while (select.Step()) {
+      lastId_ = select.Int(0);
+      FillEntry(*store_, select, batch_.emplace_back());
+    }
+    if (select.Failed()) return SetFailed();
+    finished_ = batch_.size() < kWalkBatch;
+    return !batch_.empty();
+  }
+
+  bool SetFailed() {
+    failed_ = true;
+    error_ = LastError();
+    batch_.clear();
+    return false;
+  }
+
+  std::shared_ptr<Store> store_;
+  std::vector<CacheEntryInfo> batch_;
+  std::size_t next_ = 0;
+  int64_t lastId_ = 0;
+  bool finished_ = false;
+  bool failed_ = false;
+  ErrorCode error_ = 0;
+};
+
+class SqliteUrlCache : public UrlCache {
+ public:
+  explicit SqliteUrlCache(const std::string& folder) : store_(std::make_shared<Store>(folder)) {}
+
+  std::unique_ptr<CacheWalk> Walk() override { return std::make_unique<StoreWalk>(store_); }
+
+  LookupResult Lookup(std::string_view url, CacheEntryInfo& entry) override {
+    std::lock_guard lock(store_->Mutex());
+    sqlite::Database* db = store_->Database();
+    if (!db) return LookupResult::Failed;
+    const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
+    sqlite::Statement select(*db, sql.c_str());
+    select.BindBlob(1, url);
+    if (select.Step()) {
+      FillEntry(*store_, select, entry);
+      return LookupResult::Found;
+    }
+    if (select.Failed()) return LookupResult::Failed;
+    SetLastError(ErrorFileNotFound());
+    return LookupResult::Absent;
+  }
+
+  bool Remove(std::string_view url) override;
+  bool Create(std::string_view url, uint64_t expectedSize, std::string_view extension,
+              std::string& localFileName) override;
+  bool Commit(const CommitRequest& request) override;
+
+ private:
+  std::shared_ptr<Store> store_;
+};
+
+bool SqliteUrlCache::Remove(std::string_view url) {
+  std::string file;
+  {
+    std::lock_guard lock(store_->Mutex());
+    sqlite::Database* db = store_->Database();
+    if (!db) return false;
+    sqlite::Transaction transaction(*db);
+    if (!transaction.Began()) return false;
+    sqlite::Statement select(*db, "SELECT id, file FROM entries WHERE url = ?");
+    select.BindBlob(1, url);
+    if (!select.Step()) return select.Failed() ? false : FailWith(ErrorFileNotFound());
+    sqlite::Statement erase(*db, "DELETE FROM entries WHERE id = ?");
+    erase.BindInt(1, select.Int(0));
+    if (!erase.Run() || !transaction.Commit()) return false;
+    file = select.Blob(1);
+  }
+  if (!file.empty()) ::unlink((store_->Folder() + file).c_str());  // gone already is fine
+  return true;
+}
+
+// Makes the empty file exclusively; false with errno kept when the name is
+// taken (EEXIST) or cannot be made.
+bool CreateExclusive(const std::string& path) {
+  if (faults::ShouldFail(faults::FileOp::Open, path)) {
+    errno = static_cast<int>(LastError());
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view extension,
+                            std::string& localFileName) {
+  std::lock_guard lock(store_->Mutex());
+  if (!store_->Database()) return false;
+  const cache_names::BaseName base = cache_names::DeriveBaseName(url, extension);
+  const std::string folder = store_->Folder() + store_->FolderFor(url) + "/";
+  // A folder removed by hand is made again, once.
+  bool folderMade = false;
+  auto tryName = [&](const std::string& name) {
+    const std::string path = folder + name;
+    if (CreateExclusive(path)) {
+      localFileName = path;
+      return true;
+    }
+    if (errno == ENOENT && !folderMade) {
+      folderMade = true;
+      if (CreateDirectories(folder) && CreateExclusive(path)) {
+        localFileName = path;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!base.stem.empty()) {
+    for (int counter = 1; counter <= cache_names::kLastCounter; ++counter) {
+      if (tryName(cache_names::NumberedName(base, counter))) return true;
+      if (errno != EEXIST) return FailWith(static_cast<ErrorCode>(errno));
+    }
+  }
+  for (int tries = 0; tries < kRandomNameTries; ++tries) {
+    if (tryName(cache_names::RandomName(base, store_->RandomCharacters()))) return true;
+    if (errno != EEXIST) return FailWith(static_cast<ErrorCode>(errno));
+  }
+  return FailWith(EEXIST);
+}
+
+bool SqliteUrlCache::Commit(const CommitRequest& request) {
+  std::string oldFile;
+  std::string relative;
+  {
+    std::lock_guard lock(store_->Mutex());
+    sqlite::Database* db = store_->Database();
+    if (!db) return false;
+    uint64_t size = 0;
+    if (!request.localFileName.empty()) {
+      auto name = store_->RelativeName(request.localFileName);
+      if (!name) return FailWith(EINVAL);
+      relative = std::move(*name);
+      struct stat info;
+      const std::string path(request.localFileName);
+      if (::lstat(path.c_str(), &info) != 0) return FailWith(static_cast<ErrorCode>(errno));
+      if (!S_ISREG(info.st_mode)) return FailWith(EINVAL);
+      size = static_cast<uint64_t>(info.st_size);
+    }
+    sqlite::Transaction transaction(*db);
+    if (!transaction.Began()) return false;
+    if (!relative.empty()) {
+      // A file that another URL's entry holds would be deleted with that entry.
+      sqlite::Statement owner(*db, "SELECT 1 FROM entries WHERE file = ? AND url != ?");
+      owner.BindText(1, relative);
+      owner.BindBlob(2, request.url);
+      if (owner.Step()) return FailWith(EINVAL);
+      if (owner.Failed()) return false;
+    }
+    int64_t id = 0;
+    int64_t hitRate = 0;
+    {
+      sqlite::Statement select(*db, "SELECT id, file, hit_rate FROM entries WHERE url = ?");
+      select.BindBlob(1, request.url);
+      if (select.Step()) {
+        id = select.Int(0);
+        oldFile = select.Blob(1);
+        hitRate = select.Int(2);
+      } else if (select.Failed()) {
+        return false;
+      }
+    }
+    const FileTime now = Now();
+    sqlite::Statement write(
+        *db, id ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
+                  "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
+                  "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
+                : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
+                  "last_access, last_sync, use_count, hit_rate, extension) "
+                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11)");
+    if (!id) write.BindBlob(1, request.url);
+    write.BindText(2, relative);
+    write.BindInt(3, request.entryType);
+    write.BindInt(4, Stored(size));
+    write.BindBlob(5, request.headers);
+    write.BindInt(6, Stored(ToTicks(request.lastModified)));
+    write.BindInt(7, Stored(ToTicks(request.expires)));
+    write.BindInt(8, Stored(ToTicks(now)));
+    write.BindInt(9, Stored(ToTicks(now)));
+    write.BindInt(10, hitRate + 1);
+    write.BindBlob(11, request.extension);
+    if (id) write.BindInt(12, id);
+    if (!write.Run() || !transaction.Commit()) return false;
+  }
+  if (!oldFile.empty() && oldFile != relative) ::unlink((store_->Folder() + oldFile).c_str());
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<UrlCache> OpenUrlCache(const std::string& folder) {
+  return std::make_unique<SqliteUrlCache>(folder);
+}
+
+}  // namespace tavrolunde::platform

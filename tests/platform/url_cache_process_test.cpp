@@ -1,0 +1,129 @@
+// The URL cache store across processes: a process killed in the middle of a
+// stream of commits, replacements and removals leaves every listed entry with
+// its complete file, and two processes committing at once both succeed.
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/scratch.h"
+#include "platform/url_cache.h"
+#include "platform/cache_test_support.h"
+
+namespace tavrolunde::platform {
+namespace {
+
+using testing::AllEntries;
+using testing::PutEntry;
+using testing::ReadFileBytes;
+using testing::ScratchFolder;
+
+// Each file holds its URL and a serial number, so a file can be matched with
+// the entry that lists it.
+std::string Body(const std::string& url, int serial) {
+  return url + "#" + std::to_string(serial) + std::string(static_cast<std::size_t>(serial % 3000), 'z');
+}
+
+// Runs in a child: commits forever until killed.
+[[noreturn]] void CommitForever(const std::string& store, unsigned seed) {
+  auto cache = OpenUrlCache(store);
+  std::mt19937 random(seed);
+  for (int serial = 0;; ++serial) {
+    const std::string url = "http://h/u" + std::to_string(random() % 60) + ".html";
+    if (serial % 9 == 8) {
+      cache->Remove(url);
+    } else {
+      PutEntry(*cache, url, Body(url, serial), nullptr, "Headers of " + url);
+    }
+  }
+}
+
+// Runs in a child: commits `count` entries and exits with the number of failures.
+[[noreturn]] void CommitSome(const std::string& store, const std::string& prefix, int count) {
+  auto cache = OpenUrlCache(store);
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string url = (i % 5 == 0 ? "http://h/shared" + std::to_string(i)
+                                        : "http://h/" + prefix + std::to_string(i));
+    if (!PutEntry(*cache, url, Body(url, i))) ++failures;
+  }
+  cache.reset();
+  _exit(failures > 100 ? 100 : failures);
+}
+
+void ExpectEveryEntryWhole(const std::string& store) {
+  auto cache = OpenUrlCache(store);
+  bool walkFailed = true;
+  const auto entries = AllEntries(*cache, &walkFailed);
+  ASSERT_FALSE(walkFailed);
+  for (const auto& [url, entry] : entries) {
+    ASSERT_FALSE(entry.localFileName.empty()) << url;
+    ASSERT_TRUE(FileExists(entry.localFileName)) << "row without its file: " << url;
+    const std::string bytes = ReadFileBytes(entry.localFileName);
+    EXPECT_EQ(bytes.substr(0, url.size() + 1), url + "#") << url;
+    EXPECT_EQ(bytes.size(), entry.sizeLow) << url;
+    EXPECT_EQ(entry.headers, "Headers of " + url);
+  }
+}
+
+TEST(UrlCacheProcesses, KillInTheMiddleOfCommitsLeavesOldOrNewEntry) {
+  ScratchFolder folder;
+  const std::string store = folder / "urlcache/";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) CommitForever(store, static_cast<unsigned>(round));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 150));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ExpectEveryEntryWhole(store);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  auto cache = OpenUrlCache(store);
+  EXPECT_FALSE(AllEntries(*cache).empty());
+}
+
+TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
+  ScratchFolder folder;
+  const std::string store = folder / "urlcache/";
+  constexpr int kCount = 250;
+  pid_t children[2];
+  const char* prefixes[2] = {"a", "b"};
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) CommitSome(store, prefixes[i], kCount);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "commits failed in a child";
+  }
+  auto cache = OpenUrlCache(store);
+  const auto entries = AllEntries(*cache);
+  // Each process has its own 200 URLs; 50 are shared and listed once.
+  EXPECT_EQ(entries.size(), 2u * (kCount - kCount / 5) + kCount / 5);
+  std::size_t files = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(store)) {
+    if (item.is_regular_file() && item.path().parent_path() != std::filesystem::path(store).parent_path()) {
+      ++files;
+    }
+  }
+  // The loser of each shared URL had its file deleted by the winner's commit.
+  EXPECT_EQ(files, entries.size());
+  for (const auto& [url, entry] : entries) EXPECT_TRUE(FileExists(entry.localFileName)) << url;
+}
+
+}  // namespace
+}  // namespace tavrolunde::platform

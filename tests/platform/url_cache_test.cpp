@@ -1,0 +1,336 @@
+// The URL cache store keeps what was committed exactly (types, header bytes of
+// any size, both times to the tick), lists committed entries only, replaces on
+// a second commit without losing the old entry on failure, refuses files that
+// are not its own, and keeps a walk steady while entries change beside it.
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/last_error.h"
+#include "platform/scratch.h"
+#include "platform/url_cache.h"
+#include "platform/cache_test_support.h"
+
+namespace tavrolunde::platform {
+namespace {
+
+using namespace std::literals;
+using testing::AllEntries;
+using testing::PutEntry;
+using testing::ReadFileBytes;
+using testing::ScratchFolder;
+using testing::WriteFileBytes;
+
+class UrlCacheTest : public ::testing::Test {
+ protected:
+  std::string Store() const { return folder_ / "urlcache/"; }
+  std::string NewFile(std::string_view url, std::string_view bytes) {
+    std::string local;
+    EXPECT_TRUE(cache_->Create(url, bytes.size(), "", local));
+    WriteFileBytes(local, bytes);
+    return local;
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<UrlCache> cache_ = OpenUrlCache(Store());
+};
+
+TEST_F(UrlCacheTest, CommittedFieldsComeBackExactly) {
+  const struct {
+    std::string url;
+    uint32_t type;
+    std::string headers;
+    uint64_t modified;
+    uint64_t expires;
+  } cases[] = {
+      {"http://h/zero", 0, "", 0, 0},
+      {"http://h/sparse", kSparseCacheEntry, "X: y\r\n", 1, 0xFFFFFFFFFFFFFFFFull},
+      {"http://h/cookie-type", kCookieCacheEntry, "HTTP/", 0x01d710b4157aa007ull,
+       0x01e32ee3677dd301ull},  // odd ticks: no 2-second rounding
+      {"http://h/nul", 0x10005, "HTTP/1.1 200 OK\r\n\r\n\0"s, 123456789, 987654321},
+      {"http://h/binary", 1, std::string("\0\xFF\x01\x80", 4) + std::string(5000, '\x7F'), 5, 6},
+      {"http://h/huge-headers", 1, std::string(200000, 'h'), 7, 8},
+      {"http://h/with\0nul"s, 1, "", 9, 10},
+  };
+  for (const auto& item : cases) {
+    CommitRequest request;
+    request.url = item.url;
+    const std::string local = NewFile(item.url, "body of " + item.url);
+    request.localFileName = local;
+    request.entryType = item.type;
+    request.headers = item.headers;
+    request.lastModified = FromTicks(item.modified);
+    request.expires = FromTicks(item.expires);
+    request.extension = "htm";
+    ASSERT_TRUE(cache_->Commit(request)) << item.url;
+  }
+  const auto entries = AllEntries(*cache_);
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (const auto& item : cases) {
+    CacheEntryInfo looked;
+    ASSERT_EQ(cache_->Lookup(item.url, looked), LookupResult::Found) << item.url;
+    for (const CacheEntryInfo& entry : {looked, entries.at(item.url)}) {
+      EXPECT_EQ(entry.url, item.url);
+      EXPECT_EQ(entry.entryType, item.type);
+      EXPECT_EQ(entry.headers, item.headers);
+      EXPECT_EQ(ToTicks(entry.lastModified), item.modified);
+      EXPECT_EQ(ToTicks(entry.expires), item.expires);
+      EXPECT_EQ(entry.sizeLow, ("body of " + item.url).size());
+      EXPECT_EQ(entry.sizeHigh, 0u);
+      EXPECT_EQ(entry.fileExtension, "htm");
+      EXPECT_EQ(entry.hitRate, 1u);
+      EXPECT_EQ(entry.useCount, 0u);
+      EXPECT_NE(ToTicks(entry.lastAccess), 0u);
+      EXPECT_EQ(ReadFileBytes(entry.localFileName), "body of " + item.url);
+    }
+  }
+}
+
+TEST_F(UrlCacheTest, LookupIsByteExactAndCaseSensitive) {
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/Page.html", "x"));
+  CacheEntryInfo entry;
+  EXPECT_EQ(cache_->Lookup("http://h/Page.html", entry), LookupResult::Found);
+  for (std::string_view other : {"http://h/page.html"sv, "HTTP://H/Page.html"sv,
+                                 "http://h/Page.html/"sv, "http://h/Page.html\0"sv, ""sv}) {
+    SetLastError(0);
+    EXPECT_EQ(cache_->Lookup(other, entry), LookupResult::Absent) << other;
+    EXPECT_EQ(LastError(), ErrorFileNotFound());
+  }
+}
+
+TEST_F(UrlCacheTest, SizeIsTheFileSizeAtCommitIncludingTheHighHalf) {
+  const std::string local = NewFile("http://h/big", "");
+  ASSERT_EQ(truncate(local.c_str(), (5LL << 30) + 70000), 0);  // sparse: no disk used
+  CommitRequest request;
+  request.url = "http://h/big";
+  request.localFileName = local;
+  ASSERT_TRUE(cache_->Commit(request));
+  WriteFileBytes(local, "now small");  // a later change is not seen: the size is of the commit
+  CacheEntryInfo entry;
+  ASSERT_EQ(cache_->Lookup("http://h/big", entry), LookupResult::Found);
+  EXPECT_EQ(entry.sizeHigh, 1u);
+  EXPECT_EQ(entry.sizeLow, (1u << 30) + 70000u);
+}
+
+TEST_F(UrlCacheTest, OnlyCommittedEntriesAreListed) {
+  EXPECT_TRUE(AllEntries(*cache_).empty());
+  const std::string pending = NewFile("http://h/pending", "p");
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/done", "d"));
+  const auto entries = AllEntries(*cache_);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.begin()->first, "http://h/done");
+  CacheEntryInfo entry;
+  EXPECT_EQ(cache_->Lookup("http://h/pending", entry), LookupResult::Absent);
+  EXPECT_TRUE(FileExists(pending));  // made by Create, waiting to be committed
+}
+
+TEST_F(UrlCacheTest, RecommitReplacesTheEntryAndDeletesTheOldFile) {
+  std::string first, second;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/r.html", "old", &first, "H1"));
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/r.html", "newer", &second, "H2"));
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(FileExists(first));
+  const auto entries = AllEntries(*cache_);
+  ASSERT_EQ(entries.size(), 1u);
+  const CacheEntryInfo& entry = entries.at("http://h/r.html");
+  EXPECT_EQ(entry.localFileName, second);
+  EXPECT_EQ(entry.headers, "H2");
+  EXPECT_EQ(entry.sizeLow, 5u);
+  EXPECT_EQ(entry.hitRate, 2u);
+
+  // Committing the entry's own file again keeps the file (it is not "the old one").
+  CommitRequest request;
+  request.url = "http://h/r.html";
+  request.localFileName = second;
+  ASSERT_TRUE(cache_->Commit(request));
+  EXPECT_EQ(ReadFileBytes(second), "newer");
+}
+
+TEST_F(UrlCacheTest, RefusedCommitsLeaveThePreviousEntry) {
+  std::string kept;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/keep", "kept", &kept));
+  std::string other;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/other", "other", &other));
+  const std::string outside = folder_ / "outside.txt";
+  WriteFileBytes(outside, "outside");
+  const std::string inStore = NewFile("http://h/x", "x");
+  const std::string folderOf = inStore.substr(0, inStore.rfind('/') + 1);
+  std::filesystem::create_symlink(outside, folderOf + "link.txt");
+  std::filesystem::create_directory(folderOf + "sub");
+  WriteFileBytes(folderOf + "sub/deep.txt", "deep");
+  WriteFileBytes(Store() + "loose.txt", "loose");
+
+  const struct {
+    std::string path;
+    ErrorCode error;
+  } refused[] = {
+      {outside, EINVAL},
+      {folderOf + "../../outside.txt", EINVAL},
+      {folderOf + "..", EINVAL},
+      {folderOf + "sub/deep.txt", EINVAL},
+      {Store() + "loose.txt", EINVAL},
+      {Store() + "index.sqlite", EINVAL},
+      {folderOf + "link.txt", EINVAL},     // a link could point anywhere
+      {folderOf + "sub", EINVAL},          // not a plain file
+      {folderOf + "missing.txt", ENOENT},
+      {other, EINVAL},                     // another entry's file
+  };
+  for (const auto& item : refused) {
+    CommitRequest request;
+    request.url = "http://h/keep";
+    request.localFileName = item.path;
+    SetLastError(0);
+    EXPECT_FALSE(cache_->Commit(request)) << item.path;
+    EXPECT_EQ(LastError(), item.error) << item.path;
+  }
+  CacheEntryInfo entry;
+  ASSERT_EQ(cache_->Lookup("http://h/keep", entry), LookupResult::Found);
+  EXPECT_EQ(entry.localFileName, kept);
+  EXPECT_EQ(ReadFileBytes(kept), "kept");
+  EXPECT_EQ(ReadFileBytes(other), "other");
+  EXPECT_EQ(ReadFileBytes(outside), "outside");
+}
+
+TEST_F(UrlCacheTest, RemoveDeletesTheEntryAndItsFile) {
+  std::string local;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/del.html", "d", &local));
+  EXPECT_TRUE(cache_->Remove("http://h/del.html"));
+  EXPECT_FALSE(FileExists(local));
+  EXPECT_TRUE(AllEntries(*cache_).empty());
+  SetLastError(0);
+  EXPECT_FALSE(cache_->Remove("http://h/del.html"));
+  EXPECT_EQ(LastError(), ErrorFileNotFound());
+  EXPECT_FALSE(cache_->Remove("HTTP://H/DEL.HTML"));
+}
+
+TEST_F(UrlCacheTest, EntryWhoseFileVanishedIsReportedAsCommitted) {
+  std::string local;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/gone.gif", "1234", &local));
+  ASSERT_TRUE(DeleteFile(local));
+  const auto entries = AllEntries(*cache_);
+  ASSERT_EQ(entries.count("http://h/gone.gif"), 1u);
+  EXPECT_EQ(entries.at("http://h/gone.gif").localFileName, local);
+  EXPECT_EQ(entries.at("http://h/gone.gif").sizeLow, 4u);
+  EXPECT_TRUE(cache_->Remove("http://h/gone.gif"));  // and it can still be removed
+}
+
+TEST_F(UrlCacheTest, EntryWithoutFile) {
+  CommitRequest request;
+  request.url = "http://h/nofile";
+  request.headers = "HTTP/1.1 200 OK\r\n\r\n";
+  ASSERT_TRUE(cache_->Commit(request));
+  CacheEntryInfo entry;
+  ASSERT_EQ(cache_->Lookup("http://h/nofile", entry), LookupResult::Found);
+  EXPECT_EQ(entry.localFileName, "");
+  EXPECT_EQ(entry.sizeLow, 0u);
+  EXPECT_EQ(entry.headers, request.headers);
+  EXPECT_TRUE(cache_->Remove("http://h/nofile"));
+}
+
+TEST_F(UrlCacheTest, CreateMakesAFolderRemovedByHandAgain) {
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/first", "1"));
+  for (const auto& item : std::filesystem::directory_iterator(Store())) {
+    if (item.is_directory()) std::filesystem::remove_all(item.path());
+  }
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(PutEntry(*cache_, "http://h/again" + std::to_string(i), "2"));
+  }
+}
+
+TEST_F(UrlCacheTest, SecondConnectionSeesCommitsAndTheStoreSurvivesReopening) {
+  auto other = OpenUrlCache(Store());
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/a", "a"));
+  ASSERT_TRUE(PutEntry(*other, "http://h/b", "b"));
+  EXPECT_EQ(AllEntries(*other).size(), 2u);
+  cache_.reset();
+  other.reset();
+  auto reopened = OpenUrlCache(Store());
+  EXPECT_EQ(AllEntries(*reopened).size(), 2u);
+  ASSERT_TRUE(PutEntry(*reopened, "http://h/c", "c"));
+  EXPECT_EQ(AllEntries(*reopened).size(), 3u);
+}
+
+TEST_F(UrlCacheTest, AStoreThatCannotBeMadeFailsEveryCall) {
+  WriteFileBytes(folder_ / "blocker", "a file where the store folder should be");
+  auto broken = OpenUrlCache(folder_ / "blocker/urlcache");
+  CacheEntryInfo entry;
+  std::string local;
+  SetLastError(0);
+  EXPECT_EQ(broken->Walk()->Next(entry), WalkStep::Failed);
+  EXPECT_EQ(LastError(), static_cast<ErrorCode>(ENOTDIR));
+  EXPECT_EQ(broken->Lookup("http://h/", entry), LookupResult::Failed);
+  EXPECT_FALSE(broken->Create("http://h/x", 0, "", local));
+  EXPECT_FALSE(broken->Remove("http://h/x"));
+  CommitRequest request;
+  request.url = "http://h/x";
+  EXPECT_FALSE(broken->Commit(request));
+}
+
+TEST_F(UrlCacheTest, ADamagedIndexFailsTheWalk) {
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/a", "a"));
+  cache_.reset();
+  std::filesystem::remove(Store() + "index.sqlite-wal");
+  std::filesystem::remove(Store() + "index.sqlite-shm");
+  WriteFileBytes(Store() + "index.sqlite", std::string(8192, 'x'));
+  auto damaged = OpenUrlCache(Store());
+  CacheEntryInfo entry;
+  SetLastError(0);
+  EXPECT_EQ(damaged->Walk()->Next(entry), WalkStep::Failed);
+  EXPECT_NE(SystemErrorText(LastError()), "");
+}
+
+// Commits, replacements and removals made between the steps of a walk: every
+// entry is listed at most once, entries not removed exactly once, and entries
+// removed well before the walk reached them not at all. (The walk reads a
+// batch at a time, so an entry removed after its batch was read may still be
+// listed, as if the removal had come a moment later.)
+TEST_F(UrlCacheTest, WalkStaysSteadyWhileEntriesChange) {
+  constexpr int kEntries = 1100;  // more than two batches
+  constexpr int kNewEntries = 200;
+  for (int i = 0; i < kEntries; ++i) {
+    ASSERT_TRUE(PutEntry(*cache_, "http://h/e" + std::to_string(i), "x"));
+  }
+  std::set<std::string> seen;
+  std::set<std::string> removed;
+  std::set<std::string> touched;
+  auto walk = cache_->Walk();
+  CacheEntryInfo entry;
+  int step = 0;
+  WalkStep result;
+  while ((result = walk->Next(entry)) == WalkStep::Entry) {
+    EXPECT_TRUE(seen.insert(entry.url).second) << "listed twice: " << entry.url;
+    EXPECT_FALSE(removed.count(entry.url)) << "listed after removal: " << entry.url;
+    ++step;
+    // Early in the walk, remove entries near the end, far past any batch read.
+    if (step <= 90) {
+      const std::string ahead = "http://h/e" + std::to_string(kEntries - step);
+      ASSERT_TRUE(cache_->Remove(ahead));
+      removed.insert(ahead);
+    }
+    const std::string replaced = "http://h/e" + std::to_string((step * 13 + 1) % kEntries);
+    if (step % 5 == 0 && !removed.count(replaced)) {
+      ASSERT_TRUE(PutEntry(*cache_, replaced, "replaced"));
+      touched.insert(replaced);
+    }
+    // New entries come after the walk's position; it lists them too, so stop
+    // adding them at some point or the walk would never end.
+    if (step <= kNewEntries) ASSERT_TRUE(PutEntry(*cache_, "http://h/new" + std::to_string(step), "n"));
+  }
+  EXPECT_EQ(result, WalkStep::End);
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string url = "http://h/e" + std::to_string(i);
+    if (!removed.count(url)) EXPECT_TRUE(seen.count(url)) << "missed: " << url;
+  }
+  for (int i = 1; i <= kNewEntries; ++i) {
+    EXPECT_TRUE(seen.count("http://h/new" + std::to_string(i))) << "missed new entry " << i;
+  }
+  EXPECT_FALSE(touched.empty());
+}
+
+}  // namespace
+}  // namespace tavrolunde::platform
