@@ -1,0 +1,93 @@
+// The URL history: one row per URL with its title and the time it was last
+// added; opening fails (null) where no history file can be kept.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/scratch.h"
+#include "platform/url_history.h"
+#include "support/test_profile.h"
+
+namespace tavrolunde::platform {
+namespace {
+
+using namespace std::literals;
+using testing::ScratchFolder;
+
+struct Row {
+  std::string url;
+  std::string title;
+  int64_t added;
+};
+
+std::vector<Row> Rows(const std::string& file) {
+  std::vector<Row> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT url, title, added FROM history ORDER BY url", -1, &select,
+                       nullptr);
+    while (select && sqlite3_step(select) == SQLITE_ROW) {
+      auto text = [&](int column) {
+        return std::string(static_cast<const char*>(sqlite3_column_blob(select, column)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+      };
+      rows.push_back({text(0), text(1), sqlite3_column_int64(select, 2)});
+    }
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(UrlHistory, AddsAndRefreshesUrls) {
+  ScratchFolder folder;
+  const std::string file = folder / "data/tavrolunde/history.sqlite";  // folders made on open
+  auto history = OpenUrlHistory(file);
+  ASSERT_NE(history, nullptr);
+  EXPECT_TRUE(history->AddUrl("http://h/b.html", "Page B"));
+  EXPECT_TRUE(history->AddUrl("http://h/a.html", "Old title"));
+  EXPECT_TRUE(history->AddUrl("http://h/a.html", "New \xE4 title\0with nul"sv));
+  EXPECT_TRUE(history->AddUrl("http://h/A.html", ""));
+  const auto rows = Rows(file);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].url, "http://h/A.html");
+  EXPECT_EQ(rows[1].url, "http://h/a.html");
+  EXPECT_EQ(rows[1].title, "New \xE4 title\0with nul"sv);
+  EXPECT_EQ(rows[2].title, "Page B");
+  // Added "now", as FILETIME ticks: after 2020, before 2100.
+  EXPECT_GT(rows[1].added, 132223104000000000LL);
+  EXPECT_LT(rows[1].added, 157766880000000000LL);
+}
+
+TEST(UrlHistory, TwoOpeningsShareTheFile) {
+  ScratchFolder folder;
+  const std::string file = folder / "history.sqlite";
+  auto first = OpenUrlHistory(file);
+  auto second = OpenUrlHistory(file);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->AddUrl("http://h/1", "one"));
+  EXPECT_TRUE(second->AddUrl("http://h/1", "uno"));
+  const auto rows = Rows(file);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, "uno");
+}
+
+TEST(UrlHistory, OpeningFailsWhereNoHistoryCanBeKept) {
+  ScratchFolder folder;
+  testing::WriteFileBytes(folder / "plain", "");
+  testing::WriteFileBytes(folder / "garbage.sqlite", std::string(4096, 'g'));
+  std::filesystem::create_directory(folder / "folder.sqlite");
+  for (const std::string& path :
+       {folder / "plain/history.sqlite", folder / "garbage.sqlite", folder / "folder.sqlite"}) {
+    EXPECT_EQ(OpenUrlHistory(path), nullptr) << path;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(folder / "garbage.sqlite"), std::string(4096, 'g'));
+}
+
+}  // namespace
+}  // namespace tavrolunde::platform
