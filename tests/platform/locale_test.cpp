@@ -1,0 +1,116 @@
+// The user's locale: the English name of its language (the installed locale's
+// own identification, else the language code's name, else "English") and its
+// time and date formats, with the C locale's "7:08 AM" and "3/5/2024" forms
+// where no installed locale says otherwise.
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/locale.h"
+#include "platform/scratch.h"
+
+namespace tavrolunde::platform {
+namespace {
+
+using testing::ScopedEnv;
+
+std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  return timegm(&parts);
+}
+
+// Every test runs with a clean locale environment in UTC.
+class LocaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tzset(); }
+  void TearDown() override { tzset(); }
+  ScopedEnv tz_{"TZ", "UTC"};
+  ScopedEnv all_{"LC_ALL", std::nullopt};
+  ScopedEnv messages_{"LC_MESSAGES", std::nullopt};
+  ScopedEnv time_{"LC_TIME", std::nullopt};
+  ScopedEnv lang_{"LANG", std::nullopt};
+  ScopedEnv locpath_{"LOCPATH", std::nullopt};
+};
+
+TEST_F(LocaleTest, LanguageNameFromTheEnvironment) {
+  const struct {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "English"},
+      {nullptr, nullptr, "C", "English"},
+      {nullptr, nullptr, "POSIX", "English"},
+      {nullptr, nullptr, "C.UTF-8", "English"},
+      {nullptr, nullptr, "de_DE.UTF-8", "German"},
+      {nullptr, nullptr, "fr", "French"},
+      {nullptr, nullptr, "pt_BR.UTF-8", "Portuguese"},
+      {nullptr, nullptr, "sr_RS@latin", "Serbian"},
+      {nullptr, nullptr, "NL_nl", "Dutch"},
+      {nullptr, nullptr, "zz_ZZ.UTF-8", "English"},
+      {nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", "Japanese"},  // LC_MESSAGES before LANG
+      {"it_IT.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", "Italian"},  // LC_ALL before both
+      {"", "", "es_ES", "Spanish"},                              // empty ones do not count
+      {"C", nullptr, "de_DE.UTF-8", "English"},
+  };
+  for (const auto& item : cases) {
+    ScopedEnv all("LC_ALL", item.all ? std::optional<std::string>(item.all) : std::nullopt);
+    ScopedEnv messages("LC_MESSAGES",
+                       item.messages ? std::optional<std::string>(item.messages) : std::nullopt);
+    ScopedEnv lang("LANG", item.lang ? std::optional<std::string>(item.lang) : std::nullopt);
+    EXPECT_EQ(UserLanguageEnglishName(), item.expected)
+        << (item.all ? item.all : "-") << " " << (item.messages ? item.messages : "-") << " "
+        << (item.lang ? item.lang : "-");
+  }
+}
+
+TEST_F(LocaleTest, CFormsWhereNoLocaleIsInstalled) {
+  for (const char* lang : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+    ScopedEnv env("LANG", lang);
+    EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)), "7:08 AM") << lang;
+    EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 19, 4, 5)), "7:04 PM");
+    EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 0, 30, 0)), "12:30 AM");
+    EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 12, 0, 59)), "12:00 PM");
+    EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)), "3/5/2024");
+    EXPECT_EQ(FormatShortDate(Utc(2024, 11, 26, 23, 59, 59)), "11/26/2024");
+  }
+}
+
+TEST_F(LocaleTest, LocalTimeZoneApplies) {
+  ScopedEnv tz("TZ", "CET-1");  // a POSIX rule: no time zone data needed
+  tzset();
+  EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)), "8:08 AM");
+  EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 23, 30, 0)), "3/6/2024");
+}
+
+// An installed locale speaks for itself. It is compiled for the test under a
+// made-up name, so that "German" can only come from the locale's own data.
+TEST_F(LocaleTest, InstalledLocaleGivesItsNameAndFormats) {
+  testing::ScratchFolder folder;
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.Path() +
+                              "/xx_XX.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot compile a locale here";
+  ScopedEnv locpath("LOCPATH", folder.Path());
+  ScopedEnv lang("LANG", "xx_XX.UTF-8");
+  EXPECT_EQ(UserLanguageEnglishName(), "German");
+  EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)), "07:08");
+  EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 19, 4, 5)), "19:04");
+  EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)), "05.03.2024");
+  // LC_TIME decides the formats, LC_MESSAGES the language.
+  ScopedEnv time("LC_TIME", "C");
+  ScopedEnv messages("LC_MESSAGES", "fr_FR.UTF-8");
+  EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)), "3/5/2024");
+  EXPECT_EQ(UserLanguageEnglishName(), "French");
+}
+
+}  // namespace
+}  // namespace tavrolunde::platform
