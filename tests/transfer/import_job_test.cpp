@@ -373,6 +373,43 @@ TEST_F(ImportTest, ArchivesOfAnIndependentWriter) {
   EXPECT_EQ(target.window().Status(), "");
 }
 
+TEST_F(ImportTest, HostileUrlsStayInsideTheStore) {
+  const std::vector<std::string> urls = {
+      "http://h/../../../../../../tmp/tavrolunde-evil.html",
+      "http://h/..\\..\\..\\tavrolunde-evil",
+      "Cookie:../../../tavrolunde-evil",
+      "http://h/%2e%2e%2f%2e%2e%2fevil",
+      "http://h/a\r\nb\x01\x7f.html",
+      "http://h/" + std::string(9990, '/'),
+      "http://h/x?<script>alert(1)</script>",
+      "http://h/$(touch tavrolunde-evil)`id`;|&.sh",
+  };
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    lines.push_back("DATA e_" + std::to_string(i) + " " + Hex("bytes " + std::to_string(i)) +
+                    " deflated");
+  }
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    lines.push_back("REC " + Hex(urls[i]) + " " + Hex(kHtmlHeaders) + " 1 1 0 e_" +
+                    std::to_string(i));
+  }
+  WriteArchiveWithPython(lines, Archive());
+  Import();
+
+  const std::filesystem::path store =
+      std::filesystem::weakly_canonical(target.Paths().cacheFolder);
+  std::set<std::string> restored;
+  for (const CacheEntryInfo& entry : target.Entries()) {
+    restored.insert(entry.url);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(entry.localFileName);
+    const auto relative = file.lexically_relative(store).string();
+    EXPECT_FALSE(relative.empty() || relative.rfind("..", 0) == 0) << entry.localFileName;
+  }
+  EXPECT_EQ(restored, std::set<std::string>(urls.begin(), urls.end()));
+  EXPECT_FALSE(std::filesystem::exists(target.Folder() + "/tavrolunde-evil"));
+  EXPECT_TRUE(target.window().Messages().empty());
+}
+
 // One damaged or foreign archive: what it is made of, the message it must end
 // with, and which of its records are restored before that.
 struct DamageCase {
