@@ -10,7 +10,7 @@
 #include "ui/console/console_program.h"
 #include "ui/console/help_text.h"
 
-#if defined(TAVROLUNDE_WITH_QT) && __has_include("ui/qt/qt_program.h")
+#ifdef TAVROLUNDE_WITH_QT
 #include "ui/qt/qt_program.h"
 #define TAVROLUNDE_HAS_WINDOW 1
 #else
