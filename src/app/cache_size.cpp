@@ -33,8 +33,7 @@ std::string CacheSizeText(Session& session, uint32_t total) {
   std::array<char, 64> digits{};
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(),
                                     total / kBytesPerMegabyte, std::chars_format::fixed, 2);
-  return LookupText(session, "Cache size") + " = " +
-         std::string(digits.data(), result.ptr) + " MB";
+  return LookupText(session, "Cache size") + " = " + std::string(digits.data(), result.ptr) + " MB";
 }
 
 }  // namespace tavrolunde::app

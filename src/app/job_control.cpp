@@ -37,9 +37,7 @@ namespace {
 
 // The path is taken whole: cutting a long path to a fixed buffer would make
 // the job write or read a different file than the one the user named.
-std::string ReadPathField(Session& session) {
-  return session.window->ControlText(ids::kPathField);
-}
+std::string ReadPathField(Session& session) { return session.window->ControlText(ids::kPathField); }
 
 void RunBody(Session& session, const JobBody& body, const std::string& path) {
   try {

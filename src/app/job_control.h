@@ -49,8 +49,7 @@ void RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodie
 class JobControl {
  public:
   explicit JobControl(Session& session) : JobControl(session, TransferBodies()) {}
-  JobControl(Session& session, JobBodies bodies)
-      : session_(session), bodies_(std::move(bodies)) {}
+  JobControl(Session& session, JobBodies bodies) : session_(session), bodies_(std::move(bodies)) {}
   // Asks a running job to stop and waits for its thread. The window port must
   // still carry out the worker's calls (or fail them) until then.
   ~JobControl();

@@ -57,8 +57,8 @@ bool MainWindow::Initialise() {
     window.Destroy();
     return false;
   }
-  session_.languageFile = lang::ChooseStartLanguage(languages_, storedLanguage,
-                                                    platform::UserLanguageEnglishName());
+  session_.languageFile =
+      lang::ChooseStartLanguage(languages_, storedLanguage, platform::UserLanguageEnglishName());
   lang::MarkCurrentLanguage(session_, languages_);
   lang::ApplyInterfaceTexts(session_);
 

@@ -32,10 +32,9 @@ int RunProgram(const ProgramPorts& ports) {
     ownSystem = platform::CreateSystem();
     system = ownSystem.get();
   }
-  ProgramResources resources(ports.profile ? *ports.profile : platform::ResolveProfile(),
-                             ports.languageFolder.empty() ? platform::ExecutableFolder()
-                                                          : ports.languageFolder,
-                             *system);
+  ProgramResources resources(
+      ports.profile ? *ports.profile : platform::ResolveProfile(),
+      ports.languageFolder.empty() ? platform::ExecutableFolder() : ports.languageFolder, *system);
   if (!resources.HistoryOpened()) {
     if (ports.showStartupError) ports.showStartupError(kHistoryFailedText, kHistoryFailedCaption);
     return 0;

@@ -21,8 +21,8 @@ void SaveTextSetting(platform::Registry& registry, std::string_view subKey, std:
   registry.SaveText(subKey, name, text);
 }
 
-void SaveNumberSetting(platform::Registry& registry, std::string_view subKey,
-                       std::string_view name, uint32_t number) {
+void SaveNumberSetting(platform::Registry& registry, std::string_view subKey, std::string_view name,
+                       uint32_t number) {
   registry.SaveNumber(subKey, name, number);
 }
 
