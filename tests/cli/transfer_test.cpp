@@ -1,7 +1,9 @@
 // A whole move through the console: export from one profile, import into
 // another, entries identical. Options typed on the command line hold for one
 // run only; the stored ones decide the rest, so a first run writes no report.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/settings_store.h"
 #include "cli/cli_fixture.h"
@@ -70,11 +72,19 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
   EXPECT_EQ(result.out, "Report: " + entry.localFileName + "\n");
   EXPECT_NE(ReadFileBytes(entry.localFileName).find("example.org"), std::string::npos);
-  EXPECT_EQ(OpenedPages(), "");
 
   const ProgramResult opened = Run(target_, {"import", archive, "--report", "--open"});
   ASSERT_EQ(opened.exitCode, 0) << opened.err;
-  EXPECT_NE(OpenedPages(), "");
+  // The opener runs on its own after the program ends; only the second run
+  // may have started it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (OpenedPages().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
+  EXPECT_EQ(opened.out, "Report: " + entry.localFileName + "\n");
+  EXPECT_EQ(OpenedPages(), "file://" + entry.localFileName + "\n");
 }
 
 TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
