@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/settings_store.h"
 #include "app_fixture.h"
 #include "common/helpers.h"
 #include "common/ids.h"
@@ -210,6 +211,7 @@ TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
   EXPECT_TRUE(sawStop);
   EXPECT_EQ(system().PowerOffs(), 0);
   EXPECT_FALSE(watched.Destroyed());
+  EXPECT_FALSE(session().registry->LoadText(app::kSettingsKey, "LastFileName")) << "nothing stored";
   EXPECT_EQ(watched.ControlText(ids::kExitButton), "E&xit");
 
   // The next job starts without a pending stop and shuts down when done.
@@ -219,6 +221,11 @@ TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
   jobs.Wait();
   EXPECT_FALSE(stopSeenByNext);
   EXPECT_EQ(system().PowerOffs(), 1);
+
+  // Once the job has ended the same command closes and stores the settings.
+  mainWindow.OnCommand(ids::kCmdExit);
+  EXPECT_TRUE(watched.Destroyed());
+  EXPECT_TRUE(session().registry->LoadText(app::kSettingsKey, "LastFileName"));
 }
 
 TEST_F(JobFrameTest, StopDuringTheEndStepsBelongsToThatJobOnly) {
