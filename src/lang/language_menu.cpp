@@ -19,15 +19,14 @@ const platform::MenuPath kLanguageSubmenu = {ids::kMenuOptions, 0};
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
 }
 
 std::string Text(const Session& session, std::string_view key) {
@@ -36,8 +35,9 @@ std::string Text(const Session& session, std::string_view key) {
 
 // The position of the first entry equal to `name` without regard to case.
 std::ptrdiff_t FindLanguage(const LanguageList& languages, std::string_view name) {
-  const auto found = std::find_if(languages.begin(), languages.end(),
-                                  [&](const std::string& entry) { return EqualIgnoringCase(entry, name); });
+  const auto found =
+      std::find_if(languages.begin(), languages.end(),
+                   [&](const std::string& entry) { return EqualIgnoringCase(entry, name); });
   return found == languages.end() ? -1 : found - languages.begin();
 }
 
