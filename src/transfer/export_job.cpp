@@ -203,6 +203,22 @@ bool PublishArchive(ExportRun& run, const std::string& target) {
   return true;
 }
 
+// The new archive is made as a temporary file in the target's folder, so that
+// renaming it over the target later replaces the old archive in one step.
+bool CreateNewArchive(ExportRun& run, const std::string& target) {
+  run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(target), "tavrolunde"));
+  if (run.newArchive.Empty()) return false;
+  run.archive = archive::CreateArchive(run.newArchive.Path(), 0, archive::KindFile);
+  return run.archive != nullptr;
+}
+
+bool CreateIndexFile(ExportRun& run) {
+  run.indexFile = FileRemover(platform::CreateTempFile(run.session.tempDirectory, "tavrolunde"));
+  if (run.indexFile.Empty()) return false;
+  run.index = platform::File(run.indexFile.Path(), platform::FileMode::CreateAlways);
+  return run.index.IsOpen();
+}
+
 void FailureTail(ExportRun& run) {
   run.archive.reset();
   run.newArchive.RemoveNow();
@@ -217,22 +233,11 @@ void RunExportBody(Session& session, const std::string& archivePath) {
   if (!MayWriteTarget(session, archivePath, targetLocked)) return;  // A
 
   ExportRun run{session, FileRemover(), nullptr, FileRemover(), platform::File()};
-  if (!targetLocked) {
-    run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(archivePath), "tavrolunde"));
-  }
-  if (!run.newArchive.Empty()) {
-    run.archive = archive::CreateArchive(run.newArchive.Path(), 0, archive::KindFile);
-  }
-  if (!run.archive) {  // B
+  if (targetLocked || !CreateNewArchive(run, archivePath)) {  // B
     ShowErrorBox(session, LookupText(session, "Cannot create ZIP file"));
     return;
   }
-
-  run.indexFile = FileRemover(platform::CreateTempFile(session.tempDirectory, "tavrolunde"));
-  if (!run.indexFile.Empty()) {
-    run.index = platform::File(run.indexFile.Path(), platform::FileMode::CreateAlways);
-  }
-  if (!run.index.IsOpen()) {  // C
+  if (!CreateIndexFile(run)) {  // C
     ReportLastError(session);
     session.window->SetTitle(kProgramTitle);
     return;

@@ -74,7 +74,6 @@ struct ImportRun {
 };
 
 enum class LoopEnd { Succeeded, Failed };
-enum class Step { Next, Stop };
 
 void ShowZipResult(Session& session, archive::ZipResult result) {
   std::string text(kZipErrorTextBuffer, '\0');
