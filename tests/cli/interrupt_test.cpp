@@ -104,7 +104,8 @@ TEST_F(InterruptTest, SecondCtrlCEndsAtOnce) {
 }
 
 TEST_F(InterruptTest, ProgressLineOnATerminalIsRedrawnInPlaceAndFitsTheWidth) {
-  constexpr int kColumns = 40;
+  // Narrower than "12% http://example.org/large/1234.bin", so lines are cut.
+  constexpr int kColumns = 30;
   ProgramSetup setup = Setup(*large_, {"export", ArchivePath()});
   setup.onTerminal = true;
   setup.terminalColumns = kColumns;
@@ -116,16 +117,24 @@ TEST_F(InterruptTest, ProgressLineOnATerminalIsRedrawnInPlaceAndFitsTheWidth) {
 
   // Every redraw: carriage return, the line, erase to its end.
   const std::regex redraw("\r([^\r\n\033]*)\033\\[K");
+  const std::string urlStart = "http://example.org/large/";
   int lines = 0;
+  int cutLines = 0;
   for (auto it = std::sregex_iterator(result.err.begin(), result.err.end(), redraw);
        it != std::sregex_iterator(); ++it) {
     const std::string line = (*it)[1];
     if (line.empty()) continue;  // an erase
     ++lines;
     EXPECT_LE(line.size(), static_cast<std::size_t>(kColumns - 1)) << line;
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"((\d+% )?http://example\.org/.*)"))) << line;
+    if (line.size() == kColumns - 1) ++cutLines;
+    const std::size_t text = line.find_first_not_of("0123456789");
+    const std::string status = line.compare(text, 2, "% ") == 0 ? line.substr(text + 2) : line;
+    EXPECT_TRUE(status.starts_with(urlStart) || urlStart.starts_with(status) ||
+                EnglishText("Adding index file").starts_with(status))
+        << line;
   }
   EXPECT_GT(lines, 0) << result.err;
+  EXPECT_GT(cutLines, 0) << result.err;
   EXPECT_NE(result.err.find("Stopping after the current entry"), std::string::npos);
   // The line is erased before the last words, so the shell's prompt starts clean.
   const std::size_t lastErase = result.err.rfind("\033[K");
