@@ -7,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/locale.h"
 #include "platform/scratch.h"
@@ -92,6 +94,39 @@ TEST_F(LocaleTest, LocalTimeZoneApplies) {
   EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 23, 30, 0)), "3/6/2024");
 }
 
+// The texts an installed locale gives, one per line. They are read in a child
+// process: the C library's newlocale leaks its copy of LOCPATH, and the leak
+// checker of the sanitizer build would count that against the test.
+std::string InstalledLocaleTexts() {
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string texts = UserLanguageEnglishName() + "\n" +
+                        FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)) + "\n" +
+                        FormatTimeNoSeconds(Utc(2024, 3, 5, 19, 4, 5)) + "\n" +
+                        FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)) + "\n";
+    {
+      // LC_TIME decides the formats, LC_MESSAGES the language.
+      ScopedEnv time("LC_TIME", "C");
+      ScopedEnv messages("LC_MESSAGES", "fr_FR.UTF-8");
+      texts += FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)) + "\n" + UserLanguageEnglishName() + "\n";
+    }
+    const bool written = write(channel[1], texts.data(), texts.size()) ==
+                         static_cast<ssize_t>(texts.size());
+    _exit(written ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string texts;
+  char buffer[256];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) texts.append(buffer, got);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return texts;
+}
+
 // An installed locale speaks for itself. It is compiled for the test under a
 // made-up name, so that "German" can only come from the locale's own data.
 TEST_F(LocaleTest, InstalledLocaleGivesItsNameAndFormats) {
@@ -101,15 +136,13 @@ TEST_F(LocaleTest, InstalledLocaleGivesItsNameAndFormats) {
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot compile a locale here";
   ScopedEnv locpath("LOCPATH", folder.Path());
   ScopedEnv lang("LANG", "xx_XX.UTF-8");
-  EXPECT_EQ(UserLanguageEnglishName(), "German");
-  EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)), "07:08");
-  EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 19, 4, 5)), "19:04");
-  EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)), "05.03.2024");
-  // LC_TIME decides the formats, LC_MESSAGES the language.
-  ScopedEnv time("LC_TIME", "C");
-  ScopedEnv messages("LC_MESSAGES", "fr_FR.UTF-8");
-  EXPECT_EQ(FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)), "3/5/2024");
-  EXPECT_EQ(UserLanguageEnglishName(), "French");
+  EXPECT_EQ(InstalledLocaleTexts(),
+            "German\n"
+            "07:08\n"
+            "19:04\n"
+            "05.03.2024\n"
+            "3/5/2024\n"
+            "French\n");
 }
 
 }  // namespace
