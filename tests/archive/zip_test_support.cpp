@@ -135,7 +135,7 @@ RawArchive ParseRawArchive(std::string_view bytes) {
 }
 
 int RunCommand(const std::string& command, const std::string& log) {
-  const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
+  const int status = std::system(("( " + command + " ) >" + Quoted(log) + " 2>&1").c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
