@@ -17,7 +17,8 @@ namespace tavrolunde::testing {
 namespace {
 
 // Acts on the next modal dialog once it is up; the dialog's own loop runs the
-// timer, so the test's call that opened it returns when `act` ends it.
+// timer. A dialog that `act` leaves open (a failed assertion) is cancelled, so
+// the call that opened it always returns.
 void WhenModal(std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(5);
@@ -27,6 +28,9 @@ void WhenModal(std::function<void(QWidget*)> act) {
     timer->stop();
     timer->deleteLater();
     act(modal);
+    if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible()) {
+      dialog->reject();
+    }
   });
   timer->start();
 }
@@ -50,10 +54,13 @@ TEST_F(QtProgramTest, AboutBoxShowsVersionLinkNoticeAndReadOnlyLicence) {
     EXPECT_EQ(licence->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(licence->toPlainText(), "First paragraph.\n\nSecond paragraph.");
 
+    const std::size_t before = profile.system().Actions().size();
     QTest::mouseClick(notice, Qt::LeftButton);
-    EXPECT_TRUE(profile.system().Actions().empty());
+    QTest::mouseClick(box->findChild<QLabel*>(), Qt::LeftButton);
+    EXPECT_EQ(profile.system().Actions().size(), before);
     QTest::mouseClick(version, Qt::LeftButton);
-    EXPECT_EQ(profile.system().Actions(), std::vector<std::string>{"OpenUrl(https://www.tavrolunde.net/)"});
+    ASSERT_EQ(profile.system().Actions().size(), before + 1);
+    EXPECT_EQ(profile.system().Actions().back(), "OpenUrl(https://www.tavrolunde.net/)");
 
     // Return in the licence field does not end the box; Escape does.
     licence->setFocus();

@@ -36,6 +36,11 @@ void VersionLine::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text());
 }
 
+// Taking the press is what brings the release here.
+void VersionLine::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) event->accept();
+}
+
 void VersionLine::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked_) {
     clicked_();

@@ -15,12 +15,15 @@ inline constexpr const char* kOwnersNotice = "Copyright \u00A9 2026 the Tavrolun
 // The version line: its fixed text in the dialog font, underlined, blue on the
 // dialog's face colour, like a link. Clicking it calls `clicked`.
 class VersionLine : public QWidget {
+  Q_OBJECT
+
  public:
   VersionLine(QWidget* parent, std::function<void()> clicked);
   QString Text() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -28,6 +31,8 @@ class VersionLine : public QWidget {
 };
 
 class AboutBox : public QDialog {
+  Q_OBJECT
+
  public:
   // `licenceText` as the language file gives it (CR LF line breaks).
   AboutBox(QWidget* owner, const QString& licenceText, std::function<void()> versionLineClicked);

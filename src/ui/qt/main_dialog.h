@@ -21,6 +21,8 @@ struct WindowCommands {
 };
 
 class MainDialog : public QMainWindow {
+  Q_OBJECT
+
  public:
   MainDialog();
 
