@@ -2,6 +2,7 @@
 // front-end. The console path never constructs the window toolkit's
 // application object, so it needs no display and opens no connection to one.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,19 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 int RunWindow(int argc, char** argv, const platform::ProfilePaths& profile) {
 #if TAVROLUNDE_HAS_WINDOW
+  // Without any display the toolkit would abort with its own message; an
+  // explicit platform choice (offscreen, a framebuffer) is left to it.
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    Print(stderr, "tavrolunde: no display to open the window on; give a command (see 'tavrolunde --help')\n");
+    return console::kExitUsage;
+  }
   return RunQtProgram(argc, argv, profile);
 #else
   Print(stderr, "tavrolunde: this build has no window; give a command (see 'tavrolunde --help')\n");

@@ -42,5 +42,17 @@ TEST_F(ProgramTest, ConsoleCommandsNeedNoDisplay) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST_F(ProgramTest, WithoutADisplayTheWindowIsNotTried) {
+  ProgramSetup setup = Setup(profile_, {});
+  setup.environment["DISPLAY"] = std::nullopt;
+  setup.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  setup.environment["QT_QPA_PLATFORM"] = std::nullopt;
+  const ProgramResult result = RunToEnd(setup);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "tavrolunde: no display to open the window on; give a command (see 'tavrolunde "
+            "--help')\n");
+}
+
 }  // namespace
 }  // namespace tavrolunde::testing

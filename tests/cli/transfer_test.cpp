@@ -105,6 +105,20 @@ TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
   EXPECT_EQ(ReadFileBytes(target_.Paths().settingsFile), settings);
 }
 
+TEST_F(TransferTest, StoredShutDownOptionIsAnnouncedBeforeTheJob) {
+  UseKeyTexts(source_);
+  {
+    const auto registry = platform::OpenRegistry(source_.Paths().settingsFile);
+    app::SaveNumberSetting(*registry, app::kSettingsKey, "Shut down Windows when done", 8);
+  }
+  // The harness sets TAVROLUNDE_NO_POWEROFF, so the power-off itself never happens.
+  const ProgramResult result = Run(source_, {"export", Work("cache.zip")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "Note: \"Shut down Windows when done\" is set, so the machine is powered off when "
+            "the job ends\n");
+}
+
 TEST_F(TransferTest, ProfileComesFromTheEnvironmentWithoutProfileOption) {
   const std::string archive = Work("env.zip");
   ProgramSetup setup;

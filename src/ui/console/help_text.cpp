@@ -10,7 +10,7 @@ std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt) {
       "Moves the browser URL cache of a profile to another machine or profile\n"
       "through one ZIP cache archive.\n"
       "\n";
-  text += windowBuilt ? "Without a command the window opens.\n\n"
+  text += windowBuilt ? "Without a command the window opens (that needs a display).\n\n"
                       : "This build has no window: give a command.\n\n";
   text +=
       "Commands:\n"
