@@ -1,12 +1,13 @@
 // Files: the three open modes, whole writes and reads, atomic rename, times,
 // and the test seam that makes chosen operations fail with a chosen error.
-#include <cerrno>
-#include <string>
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/file.h"
+#include <cerrno>
+#include <string>
+
 #include "platform/file_faults.h"
 #include "platform/last_error.h"
 #include "platform/scratch.h"

@@ -1,11 +1,12 @@
 // The last error is per thread, and its text is the system's with the line
 // break that ends every system message; unknown codes have no text.
-#include <cerrno>
-#include <thread>
+#include "platform/last_error.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/last_error.h"
+#include <cerrno>
+#include <thread>
+
 #include "platform/file.h"
 
 namespace tavrolunde::platform {
@@ -14,7 +15,10 @@ namespace {
 TEST(LastError, IsKeptPerThread) {
   SetLastError(ErrorDiskFull());
   ErrorCode seenByOther = 1;
-  std::thread other([&] { seenByOther = LastError(); SetLastError(EACCES); });
+  std::thread other([&] {
+    seenByOther = LastError();
+    SetLastError(EACCES);
+  });
   other.join();
   EXPECT_EQ(seenByOther, 0u);
   EXPECT_EQ(LastError(), ErrorDiskFull());

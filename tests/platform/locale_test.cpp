@@ -2,15 +2,16 @@
 // own identification, else the language code's name, else "English") and its
 // time and date formats, with the C locale's "7:08 AM" and "3/5/2024" forms
 // where no installed locale says otherwise.
-#include <cstdlib>
-#include <ctime>
-#include <string>
+#include "platform/locale.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/locale.h"
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "platform/scratch.h"
 
 namespace tavrolunde::platform {
@@ -59,7 +60,7 @@ TEST_F(LocaleTest, LanguageNameFromTheEnvironment) {
       {nullptr, nullptr, "sr_RS@latin", "Serbian"},
       {nullptr, nullptr, "NL_nl", "Dutch"},
       {nullptr, nullptr, "zz_ZZ.UTF-8", "English"},
-      {nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", "Japanese"},  // LC_MESSAGES before LANG
+      {nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", "Japanese"},       // LC_MESSAGES before LANG
       {"it_IT.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", "Italian"},  // LC_ALL before both
       {"", "", "es_ES", "Spanish"},                              // empty ones do not count
       {"C", nullptr, "de_DE.UTF-8", "English"},
@@ -113,8 +114,8 @@ std::string InstalledLocaleTexts() {
       ScopedEnv messages("LC_MESSAGES", "fr_FR.UTF-8");
       texts += FormatShortDate(Utc(2024, 3, 5, 7, 8, 9)) + "\n" + UserLanguageEnglishName() + "\n";
     }
-    const bool written = write(channel[1], texts.data(), texts.size()) ==
-                         static_cast<ssize_t>(texts.size());
+    const bool written =
+        write(channel[1], texts.data(), texts.size()) == static_cast<ssize_t>(texts.size());
     _exit(written ? 0 : 1);
   }
   close(channel[1]);
@@ -131,8 +132,8 @@ std::string InstalledLocaleTexts() {
 // made-up name, so that "German" can only come from the locale's own data.
 TEST_F(LocaleTest, InstalledLocaleGivesItsNameAndFormats) {
   testing::ScratchFolder folder;
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.Path() +
-                              "/xx_XX.UTF-8' >/dev/null 2>&1";
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + folder.Path() + "/xx_XX.UTF-8' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot compile a locale here";
   ScopedEnv locpath("LOCPATH", folder.Path());
   ScopedEnv lang("LANG", "xx_XX.UTF-8");

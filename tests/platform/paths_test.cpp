@@ -1,13 +1,14 @@
 // The profile: one folder from TAVROLUNDE_PROFILE, else the XDG base folders
 // with their standard fallbacks under the home folder (relative XDG values do
 // not count). Language files are found beside the real executable.
-#include <algorithm>
-#include <filesystem>
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/file.h"
-#include "platform/paths.h"
 #include "platform/scratch.h"
 #include "support/test_profile.h"
 

@@ -3,12 +3,13 @@
 // Linux's code page is UTF-8, so UTF-8 text keeps its bytes after the BOM and
 // UTF-16 text comes back as UTF-8. Every case is read twice: with an empty
 // default, and with "DFLT  " to tell a found empty value from a missing one.
-#include <string>
+#include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/last_error.h"
-#include "platform/profile_file.h"
 #include "platform/scratch.h"
 #include "support/test_profile.h"
 
@@ -90,8 +91,8 @@ const ProfileCase kCases[] = {
     {"40_mixed_line_ends", "[S]\nK=v\r\r\n", "S", "K", kBuf, "v", true},
     {"41_utf8_bom", "\xEF\xBB\xBF[S]\r\nK=\xC3\xA4\xE2\x82\xAC\r\n", "S", "K", kBuf,
      "\xC3\xA4\xE2\x82\xAC", true},
-    {"42_utf8_no_bom", "[S]\r\nK=\xC3\xA4\xE2\x82\xAC\r\n", "S", "K", kBuf,
-     "\xC3\xA4\xE2\x82\xAC", true},
+    {"42_utf8_no_bom", "[S]\r\nK=\xC3\xA4\xE2\x82\xAC\r\n", "S", "K", kBuf, "\xC3\xA4\xE2\x82\xAC",
+     true},
     {"43_utf16le_bom", Utf16Le("[S]\r\nK=\xE4 wide\r\n"), "S", "K", kBuf, "\xC3\xA4 wide", true},
     {"45_missing_key", "[S]\r\nK=v\r\n", "S", "Nope", kBuf, "", false},
     {"46_missing_section", "[S]\r\nK=v\r\n", "Nope", "K", kBuf, "", false},
@@ -103,7 +104,8 @@ const ProfileCase kCases[] = {
     {"54_bracket_without_close", "[S\r\nK=v\r\n", "S", "K", kBuf, "", false},
     {"55_empty_key_name", "[S]\r\n=v\r\n", "S", "", kBuf, "v", true},
     // Beyond the measured table.
-    {"x1_utf16be_bom", "\xFE\xFF"s + "\0[\0S\0]\0\n\0K\0=\0\xE4"s, "S", "K", kBuf, "\xC3\xA4", true},
+    {"x1_utf16be_bom", "\xFE\xFF"s + "\0[\0S\0]\0\n\0K\0=\0\xE4"s, "S", "K", kBuf, "\xC3\xA4",
+     true},
     {"x2_utf16_surrogate_pair", Utf16Le("[S]\nK=") + "\x3D\xD8\x00\xDE"s, "S", "K", kBuf,
      "\xF0\x9F\x98\x80", true},
     {"x3_later_section_not_searched_after_first", "[T]\r\nA=t\r\n[S]\r\nA=s\r\n", "S", "A", kBuf,

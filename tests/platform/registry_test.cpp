@@ -1,13 +1,14 @@
 // Settings in settings.reg, the registry-export text: values round-trip with
 // their types, names match ignoring case, other values survive a save, and a
 // damaged file gives nothing, is left alone by loads and kept aside by a save.
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <set>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "platform/registry.h"
 #include "platform/scratch.h"
 #include "support/test_profile.h"
 
@@ -73,9 +74,15 @@ TEST_F(RegistryTest, MissingValuesAndOtherTypesGiveNothing) {
 }
 
 TEST_F(RegistryTest, EveryTextComesBackUnchanged) {
-  const std::string texts[] = {
-      "", "plain", "back\\slash\\", "\"quoted\"", "tab\there", "two\r\nlines",
-      "\xC3\xA4\xE2\x82\xAC \xF0\x9F\x98\x80", "not utf-8 \xFF\xC3", "\x01\x7F"};
+  const std::string texts[] = {"",
+                               "plain",
+                               "back\\slash\\",
+                               "\"quoted\"",
+                               "tab\there",
+                               "two\r\nlines",
+                               "\xC3\xA4\xE2\x82\xAC \xF0\x9F\x98\x80",
+                               "not utf-8 \xFF\xC3",
+                               "\x01\x7F"};
   for (const std::string& text : texts) {
     registry_->SaveText(kKey, "Value", text);
     EXPECT_EQ(registry_->LoadText(kKey, "Value"), text);

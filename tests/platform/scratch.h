@@ -2,13 +2,13 @@
 // it, an environment variable set for one scope, and whole-file access.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace tavrolunde::testing {
 

@@ -2,11 +2,7 @@
 // can always turn it off again; programs start without a shell, a cached page
 // opens as a file URL; and the power-off never runs while
 // TAVROLUNDE_NO_POWEROFF is set (every test run sets it).
-#include <chrono>
-#include <filesystem>
-#include <future>
-#include <string>
-#include <thread>
+#include "platform/system.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,8 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
 #include "platform/scratch.h"
-#include "platform/system.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {
@@ -52,8 +53,7 @@ int ThreadsDiffering(int policy, int ioPriority) {
   int differing = 0;
   for (const auto& item : std::filesystem::directory_iterator("/proc/self/task")) {
     const pid_t thread = std::stoi(item.path().filename().string());
-    if (sched_getscheduler(thread) != policy ||
-        syscall(SYS_ioprio_get, 1, thread) != ioPriority) {
+    if (sched_getscheduler(thread) != policy || syscall(SYS_ioprio_get, 1, thread) != ioPriority) {
       ++differing;
     }
   }
@@ -106,10 +106,11 @@ class SystemPrograms : public ::testing::Test {
     std::filesystem::create_directory(bin_.Path() + "/bin");
     for (const char* name : {"xdg-open", "systemctl"}) {
       const std::string path = bin_ / ("bin/" + std::string(name));
-      testing::WriteFileBytes(path,
-                              "#!/bin/sh\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$FAKE_LOG.tmp.$$\"\n"
-                              "/bin/mv \"$FAKE_LOG.tmp.$$\" \"$FAKE_LOG.${0##*/}\"\n");
+      testing::WriteFileBytes(
+          path,
+          "#!/bin/sh\n"
+          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$FAKE_LOG.tmp.$$\"\n"
+          "/bin/mv \"$FAKE_LOG.tmp.$$\" \"$FAKE_LOG.${0##*/}\"\n");
       std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
   }
@@ -117,7 +118,8 @@ class SystemPrograms : public ::testing::Test {
   // The arguments the named program got, waiting for it at most `wait`.
   std::string ArgumentsOf(const std::string& program, std::chrono::milliseconds wait) {
     const std::string log = bin_ / ("log." + program);
-    for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + wait;
+         std::chrono::steady_clock::now() < end;) {
       if (std::filesystem::exists(log)) return ReadFileBytes(log);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -1,6 +1,10 @@
 // Temporary files follow the Windows pattern "<3 prefix chars><4 hex>.tmp":
 // each call creates a new empty file, stepping past names that are taken, and
 // no two callers (threads or processes) ever get the same one.
+#include "platform/temp_file.h"
+
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <mutex>
 #include <regex>
@@ -8,12 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/scratch.h"
-#include "platform/temp_file.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {

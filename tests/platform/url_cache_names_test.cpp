@@ -2,17 +2,17 @@
 // safe and numbered "[n]" from 1 before the extension, or 8 random characters
 // when nothing usable is left. URLs come from imported archives, so a table of
 // hostile ones checks that every file lands inside the store whatever the URL.
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <set>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "platform/cache_test_support.h"
 #include "platform/file.h"
 #include "platform/posix/cache_file_name.h"
 #include "platform/scratch.h"
 #include "platform/url_cache.h"
-#include "platform/cache_test_support.h"
 
 namespace tavrolunde::platform {
 namespace {
@@ -118,7 +118,8 @@ TEST(CacheFileNames, RepeatedUrlsCountUpFromOneInEachFolder) {
     ASSERT_TRUE(cache->Create("http://h/index.html?v=" + std::to_string(i), 0, "", local));
     EXPECT_TRUE(paths.insert(local).second) << local;
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(local, match, std::regex("/([0-9A-Z]{8})/index\\[(\\d+)\\]\\.html$")))
+    ASSERT_TRUE(
+        std::regex_search(local, match, std::regex("/([0-9A-Z]{8})/index\\[(\\d+)\\]\\.html$")))
         << local;
     countersByFolder[match[1]].insert(std::stoi(match[2]));
   }

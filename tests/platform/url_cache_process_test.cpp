@@ -1,6 +1,10 @@
 // The URL cache store across processes: a process killed in the middle of a
 // stream of commits, replacements and removals leaves every listed entry with
 // its complete file, and two processes committing at once both succeed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -8,14 +12,10 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "platform/cache_test_support.h"
 #include "platform/file.h"
 #include "platform/scratch.h"
 #include "platform/url_cache.h"
-#include "platform/cache_test_support.h"
 
 namespace tavrolunde::platform {
 namespace {
@@ -28,7 +28,8 @@ using testing::ScratchFolder;
 // Each file holds its URL and a serial number, so a file can be matched with
 // the entry that lists it.
 std::string Body(const std::string& url, int serial) {
-  return url + "#" + std::to_string(serial) + std::string(static_cast<std::size_t>(serial % 3000), 'z');
+  return url + "#" + std::to_string(serial) +
+         std::string(static_cast<std::size_t>(serial % 3000), 'z');
 }
 
 // Runs in a child: commits forever until killed.
@@ -116,7 +117,8 @@ TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
   EXPECT_EQ(entries.size(), 2u * (kCount - kCount / 5) + kCount / 5);
   std::size_t files = 0;
   for (const auto& item : std::filesystem::recursive_directory_iterator(store)) {
-    if (item.is_regular_file() && item.path().parent_path() != std::filesystem::path(store).parent_path()) {
+    if (item.is_regular_file() &&
+        item.path().parent_path() != std::filesystem::path(store).parent_path()) {
       ++files;
     }
   }

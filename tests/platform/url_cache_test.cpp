@@ -2,19 +2,20 @@
 // any size, both times to the tick), lists committed entries only, replaces on
 // a second commit without losing the old entry on failure, refuses files that
 // are not its own, and keeps a walk steady while entries change beside it.
+#include "platform/url_cache.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
+#include "platform/cache_test_support.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/scratch.h"
-#include "platform/url_cache.h"
-#include "platform/cache_test_support.h"
 
 namespace tavrolunde::platform {
 namespace {
@@ -175,10 +176,10 @@ TEST_F(UrlCacheTest, RefusedCommitsLeaveThePreviousEntry) {
       {folderOf + "sub/deep.txt", EINVAL},
       {Store() + "loose.txt", EINVAL},
       {Store() + "index.sqlite", EINVAL},
-      {folderOf + "link.txt", EINVAL},     // a link could point anywhere
-      {folderOf + "sub", EINVAL},          // not a plain file
+      {folderOf + "link.txt", EINVAL},  // a link could point anywhere
+      {folderOf + "sub", EINVAL},       // not a plain file
       {folderOf + "missing.txt", ENOENT},
-      {other, EINVAL},                     // another entry's file
+      {other, EINVAL},  // another entry's file
   };
   for (const auto& item : refused) {
     CommitRequest request;
@@ -319,12 +320,16 @@ TEST_F(UrlCacheTest, WalkStaysSteadyWhileEntriesChange) {
     }
     // New entries come after the walk's position; it lists them too, so stop
     // adding them at some point or the walk would never end.
-    if (step <= kNewEntries) ASSERT_TRUE(PutEntry(*cache_, "http://h/new" + std::to_string(step), "n"));
+    if (step <= kNewEntries) {
+      ASSERT_TRUE(PutEntry(*cache_, "http://h/new" + std::to_string(step), "n"));
+    }
   }
   EXPECT_EQ(result, WalkStep::End);
   for (int i = 0; i < kEntries; ++i) {
     const std::string url = "http://h/e" + std::to_string(i);
-    if (!removed.count(url)) EXPECT_TRUE(seen.count(url)) << "missed: " << url;
+    if (!removed.count(url)) {
+      EXPECT_TRUE(seen.count(url)) << "missed: " << url;
+    }
   }
   for (int i = 1; i <= kNewEntries; ++i) {
     EXPECT_TRUE(seen.count("http://h/new" + std::to_string(i))) << "missed new entry " << i;

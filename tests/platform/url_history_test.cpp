@@ -1,15 +1,15 @@
 // The URL history: one row per URL with its title and the time it was last
 // added; opening fails (null) where no history file can be kept.
+#include "platform/url_history.h"
+
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/scratch.h"
-#include "platform/url_history.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {

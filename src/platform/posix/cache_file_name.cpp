@@ -31,7 +31,8 @@ std::string SafePart(std::string_view text, std::size_t limit) {
       length = utf8::DecodeAt(text, pos, code);
       piece = length ? text.substr(pos, length) : std::string_view("_");
       length = std::max<std::size_t>(length, 1);
-    } else if (c < 0x20 || c == 0x7F || std::string_view("<>:\"|?*/\\").find(c) != std::string_view::npos) {
+    } else if (c < 0x20 || c == 0x7F ||
+               std::string_view("<>:\"|?*/\\").find(c) != std::string_view::npos) {
       piece = "_";
     }
     if (out.size() + piece.size() > limit) break;
@@ -73,8 +74,10 @@ BaseName DeriveBaseName(std::string_view url, std::string_view extension) {
   if (const std::size_t dot = segment.rfind('.'); dot != std::string_view::npos) {
     ownExtension = segment.substr(dot + 1);
     // A long tail after the last dot is part of the name, not an extension.
-    if (ownExtension.size() <= kMaxExtension || !extension.empty()) segment = segment.substr(0, dot);
-    else ownExtension = {};
+    if (ownExtension.size() <= kMaxExtension || !extension.empty())
+      segment = segment.substr(0, dot);
+    else
+      ownExtension = {};
   }
   while (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
   BaseName base;

@@ -3,12 +3,12 @@
 // seam in file_faults.h, so tests reach the failure paths without a full disk.
 #include "platform/file.h"
 
-#include <cerrno>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 #include "platform/file_faults.h"
 #include "platform/last_error.h"

@@ -3,15 +3,15 @@
 // falling back to its standard place under the home folder.
 #include "platform/paths.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
-
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/last_error.h"
 

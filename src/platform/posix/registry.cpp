@@ -6,13 +6,13 @@
 // save rather than overwritten.
 #include "platform/registry.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/last_error.h"
@@ -42,7 +42,8 @@ enum class FileState { Missing, Damaged, Read };
 
 FileState ReadSettings(const std::string& path, std::vector<registry_text::Key>& keys) {
   File file(path, FileMode::ReadExisting);
-  if (!file.IsOpen()) return LastError() == ErrorFileNotFound() ? FileState::Missing : FileState::Damaged;
+  if (!file.IsOpen())
+    return LastError() == ErrorFileNotFound() ? FileState::Missing : FileState::Damaged;
   std::string text;
   char buffer[16384];
   std::size_t done = 0;

@@ -3,9 +3,9 @@
 // system's own errno where SQLite saw one.
 #include "platform/posix/sqlite_db.h"
 
-#include <cerrno>
-
 #include <sqlite3.h>
+
+#include <cerrno>
 
 #include "platform/last_error.h"
 

@@ -8,13 +8,6 @@
 // TAVROLUNDE_NO_POWEROFF is set, which every test run sets.
 #include "platform/system.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <dirent.h>
 #include <sched.h>
 #include <spawn.h>
@@ -22,6 +15,13 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -41,7 +41,8 @@ bool HasCapSysNice() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("CapEff:")) return (std::stoull(line.substr(7), nullptr, 16) >> kCapSysNice) & 1;
+    if (line.starts_with("CapEff:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> kCapSysNice) & 1;
   }
   return false;
 }

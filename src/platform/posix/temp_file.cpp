@@ -3,14 +3,14 @@
 // past taken names; O_EXCL makes the name ours even against other processes.
 #include "platform/temp_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/file_faults.h"
 #include "platform/last_error.h"

@@ -25,16 +25,16 @@
 //     when Create hands it out and when Commit accepts it.
 #include "platform/url_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/file.h"
 #include "platform/file_faults.h"
@@ -83,7 +83,8 @@ FileTime TimeColumn(const sqlite::Statement& row, int column) {
 FileTime Now() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   return FromTicks(kUnixEpochTicks +
-                   static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
+                   static_cast<uint64_t>(
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
 }
 
 bool FailWith(ErrorCode code) {
@@ -356,70 +357,99 @@ bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view ext
   return FailWith(EEXIST);
 }
 
+// The file a commit names: a plain file in one of the store's folders (a link
+// could point anywhere), with its size now. An empty name means no file.
+bool CheckLocalFile(const Store& store, std::string_view path, std::string& relative,
+                    uint64_t& size) {
+  relative.clear();
+  size = 0;
+  if (path.empty()) return true;
+  auto name = store.RelativeName(path);
+  if (!name) return FailWith(EINVAL);
+  struct stat info;
+  if (::lstat(std::string(path).c_str(), &info) != 0)
+    return FailWith(static_cast<ErrorCode>(errno));
+  if (!S_ISREG(info.st_mode)) return FailWith(EINVAL);
+  relative = std::move(*name);
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+// A file that another URL's entry holds would be deleted with that entry.
+bool RefuseFileOfOtherEntry(sqlite::Database& db, const std::string& relative,
+                            std::string_view url) {
+  if (relative.empty()) return true;
+  sqlite::Statement owner(db, "SELECT 1 FROM entries WHERE file = ? AND url != ?");
+  owner.BindText(1, relative);
+  owner.BindBlob(2, url);
+  if (owner.Step()) return FailWith(EINVAL);
+  return !owner.Failed();
+}
+
+struct ExistingRow {
+  int64_t id = 0;  // 0: the URL has no entry yet
+  std::string file;
+  int64_t hitRate = 0;
+};
+
+bool FindRow(sqlite::Database& db, std::string_view url, ExistingRow& row) {
+  sqlite::Statement select(db, "SELECT id, file, hit_rate FROM entries WHERE url = ?");
+  select.BindBlob(1, url);
+  if (select.Step()) {
+    row = ExistingRow{select.Int(0), select.Blob(1), select.Int(2)};
+  }
+  return !select.Failed();
+}
+
+// Updates the URL's row in place (keeping its id for running walks) or adds one.
+bool WriteRow(sqlite::Database& db, const CommitRequest& request, const std::string& relative,
+              uint64_t size, const ExistingRow& existing) {
+  const FileTime now = Now();
+  sqlite::Statement write(
+      db, existing.id
+              ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
+                "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
+                "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
+              : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
+                "last_access, last_sync, use_count, hit_rate, extension) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11)");
+  if (existing.id) {
+    write.BindInt(12, existing.id);
+  } else {
+    write.BindBlob(1, request.url);
+  }
+  write.BindText(2, relative);
+  write.BindInt(3, request.entryType);
+  write.BindInt(4, Stored(size));
+  write.BindBlob(5, request.headers);
+  write.BindInt(6, Stored(ToTicks(request.lastModified)));
+  write.BindInt(7, Stored(ToTicks(request.expires)));
+  write.BindInt(8, Stored(ToTicks(now)));
+  write.BindInt(9, Stored(ToTicks(now)));
+  write.BindInt(10, existing.hitRate + 1);
+  write.BindBlob(11, request.extension);
+  return write.Run();
+}
+
 bool SqliteUrlCache::Commit(const CommitRequest& request) {
-  std::string oldFile;
   std::string relative;
+  ExistingRow existing;
   {
     std::lock_guard lock(store_->Mutex());
     sqlite::Database* db = store_->Database();
-    if (!db) return false;
     uint64_t size = 0;
-    if (!request.localFileName.empty()) {
-      auto name = store_->RelativeName(request.localFileName);
-      if (!name) return FailWith(EINVAL);
-      relative = std::move(*name);
-      struct stat info;
-      const std::string path(request.localFileName);
-      if (::lstat(path.c_str(), &info) != 0) return FailWith(static_cast<ErrorCode>(errno));
-      if (!S_ISREG(info.st_mode)) return FailWith(EINVAL);
-      size = static_cast<uint64_t>(info.st_size);
-    }
+    if (!db || !CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
     sqlite::Transaction transaction(*db);
-    if (!transaction.Began()) return false;
-    if (!relative.empty()) {
-      // A file that another URL's entry holds would be deleted with that entry.
-      sqlite::Statement owner(*db, "SELECT 1 FROM entries WHERE file = ? AND url != ?");
-      owner.BindText(1, relative);
-      owner.BindBlob(2, request.url);
-      if (owner.Step()) return FailWith(EINVAL);
-      if (owner.Failed()) return false;
+    if (!transaction.Began() || !RefuseFileOfOtherEntry(*db, relative, request.url) ||
+        !FindRow(*db, request.url, existing) || !WriteRow(*db, request, relative, size, existing) ||
+        !transaction.Commit()) {
+      return false;
     }
-    int64_t id = 0;
-    int64_t hitRate = 0;
-    {
-      sqlite::Statement select(*db, "SELECT id, file, hit_rate FROM entries WHERE url = ?");
-      select.BindBlob(1, request.url);
-      if (select.Step()) {
-        id = select.Int(0);
-        oldFile = select.Blob(1);
-        hitRate = select.Int(2);
-      } else if (select.Failed()) {
-        return false;
-      }
-    }
-    const FileTime now = Now();
-    sqlite::Statement write(
-        *db, id ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
-                  "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
-                  "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
-                : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
-                  "last_access, last_sync, use_count, hit_rate, extension) "
-                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11)");
-    if (!id) write.BindBlob(1, request.url);
-    write.BindText(2, relative);
-    write.BindInt(3, request.entryType);
-    write.BindInt(4, Stored(size));
-    write.BindBlob(5, request.headers);
-    write.BindInt(6, Stored(ToTicks(request.lastModified)));
-    write.BindInt(7, Stored(ToTicks(request.expires)));
-    write.BindInt(8, Stored(ToTicks(now)));
-    write.BindInt(9, Stored(ToTicks(now)));
-    write.BindInt(10, hitRate + 1);
-    write.BindBlob(11, request.extension);
-    if (id) write.BindInt(12, id);
-    if (!write.Run() || !transaction.Commit()) return false;
   }
-  if (!oldFile.empty() && oldFile != relative) ::unlink((store_->Folder() + oldFile).c_str());
+  // Only now that the new row is in place may the old file go.
+  if (!existing.file.empty() && existing.file != relative) {
+    ::unlink((store_->Folder() + existing.file).c_str());
+  }
   return true;
 }
 

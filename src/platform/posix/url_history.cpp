@@ -24,7 +24,8 @@ int64_t NowTicks() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   return static_cast<int64_t>(
       kUnixEpochTicks +
-      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() /
+                            100));
 }
 
 class SqliteUrlHistory : public UrlHistory {
