@@ -26,11 +26,6 @@ FileTime FileTimeOfSystemTime(std::chrono::system_clock::time_point when) {
   return FromTicks(kUnixEpochTicks + static_cast<uint64_t>(ticks));
 }
 
-std::chrono::system_clock::time_point SystemTimeOf(FileTime time) {
-  const auto ticks = static_cast<int64_t>(ToTicks(time) - kUnixEpochTicks);
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(ticks)));
-}
-
 int64_t UnixSecondsOf(FileTime time) {
   const auto ticks = static_cast<int64_t>(ToTicks(time) - kUnixEpochTicks);
   return ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
@@ -53,13 +48,6 @@ std::optional<FileTime> FileLastWriteTime(const std::string& path) {
   return FileTimeOfSystemTime(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
           std::chrono::file_clock::to_sys(written)));
-}
-
-bool SetFileModifyTime(const std::string& path, FileTime modified) {
-  std::error_code error;
-  const auto when = std::chrono::file_clock::from_sys(SystemTimeOf(modified));
-  std::filesystem::last_write_time(path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(when), error);
-  return !error;
 }
 
 uint32_t DosDateTimeOf(FileTime time) {

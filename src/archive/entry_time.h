@@ -16,8 +16,6 @@ namespace tavrolunde::archive {
 FileTime FileTimeNow();
 // The last-write time of a file; nullopt when the file system cannot tell.
 std::optional<FileTime> FileLastWriteTime(const std::string& path);
-// Sets the modification time of a file; false when that fails.
-bool SetFileModifyTime(const std::string& path, FileTime modified);
 
 // DOS date in the high 16 bits, time in the low 16 bits; times before 1980 are
 // clamped to its first day, times after 2107 to its last.

@@ -4,11 +4,9 @@
 #include "archive/zip64_end_records.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -20,10 +18,6 @@ constexpr uint32_t kEndRecordSignature = 0x06054b50;
 constexpr uint32_t kLocatorSignature = 0x07064b50;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
 constexpr uint16_t kZip64Version = 45;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 uint64_t Get(const unsigned char* bytes, int size) {
   uint64_t value = 0;
@@ -38,17 +32,16 @@ void Put(std::vector<unsigned char>& out, uint64_t value, int size) {
 }  // namespace
 
 bool AddZip64EndRecords(const std::string& path, uint64_t entryCount) {
-  // Positions are taken from the end of the file, so that they stay small
-  // whatever the size of the archive.
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(path, error);
-  if (error || size < kEndRecordSize) return false;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r+b"));
-  const auto tailSize = static_cast<long>(std::min<uint64_t>(size, kEndRecordSize + kLocatorSize));
-  std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
-  if (!file || std::fseek(file.get(), -tailSize, SEEK_END) != 0 ||
-      std::fread(tail.data(), 1, tail.size(), file.get()) != tail.size()) {
-    return false;
+  const int64_t fileSize = platform::FileSize(path);
+  if (fileSize < static_cast<int64_t>(kEndRecordSize)) return false;
+  const auto size = static_cast<uint64_t>(fileSize);
+  std::vector<unsigned char> tail(std::min<uint64_t>(size, kEndRecordSize + kLocatorSize));
+  {
+    platform::File reader(path, platform::FileMode::ReadExisting);
+    std::size_t got = 0;
+    if (!reader.Seek(size - tail.size()) || !reader.Read(tail.data(), tail.size(), got) || got != tail.size()) {
+      return false;
+    }
   }
   const unsigned char* end = tail.data() + tail.size() - kEndRecordSize;
   if (Get(end, 4) != kEndRecordSignature) return false;
@@ -77,9 +70,8 @@ bool AddZip64EndRecords(const std::string& path, uint64_t entryCount) {
   for (std::size_t at : {records.size() - kEndRecordSize + 8, records.size() - kEndRecordSize + 10}) {
     records[at] = records[at + 1] = 0xFF;
   }
-  return std::fseek(file.get(), -static_cast<long>(kEndRecordSize), SEEK_END) == 0 &&
-         std::fwrite(records.data(), 1, records.size(), file.get()) == records.size() &&
-         std::fflush(file.get()) == 0;
+  platform::File writer(path, platform::FileMode::WriteExisting);
+  return writer.Seek(zip64EndOffset) && writer.Write(records.data(), records.size()) && writer.Close();
 }
 
 }  // namespace tavrolunde::archive

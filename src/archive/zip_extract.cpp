@@ -4,23 +4,16 @@
 // damaged entry must fail there, not in a further call that never comes.
 #include "archive/zip_extract.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
-#include "archive/entry_time.h"
+#include "platform/file.h"
 
 namespace tavrolunde::archive {
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 16;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Moves to entry `index` and opens its data; the record is filled on success.
 bool OpenEntryData(ZipReader& reader, int index, CentralRecord& record) {
@@ -37,15 +30,13 @@ void RemovePartialFile(const char* path) {
 }
 
 // Copies the open entry into `file`; true when every byte arrived intact.
-bool CopyData(ZipReader& reader, std::FILE* file) {
+bool CopyData(ZipReader& reader, platform::File& file) {
   std::vector<unsigned char> buffer(kCopyChunk);
   for (;;) {
     const int read = reader.ReadData(buffer.data(), buffer.size());
     if (read < 0) return false;
     if (read == 0) return reader.DataIntact();
-    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), file) != static_cast<std::size_t>(read)) {
-      return false;
-    }
+    if (!file.Write(buffer.data(), static_cast<std::size_t>(read))) return false;
   }
 }
 
@@ -96,19 +87,22 @@ ZipResult ExtractToFile(ZipReader& reader, int index, const char* path) {
   CentralRecord record;
   if (!OpenEntryData(reader, index, record)) return ZR_WRITE;
 
-  OutputFile file(std::fopen(path, "wb"));
-  if (!file) {
+  std::error_code error;
+  platform::File file;
+  if (!std::filesystem::is_directory(path, error)) file = platform::File(path, platform::FileMode::CreateAlways);
+  if (!file.IsOpen()) {
     reader.CloseData();
     return ZR_NOFILE;
   }
-  bool copied = CopyData(reader, file.get());
+  bool copied = CopyData(reader, file);
   reader.CloseData();
-  copied = (std::fclose(file.release()) == 0) && copied;
+  copied = file.Close() && copied;
   if (!copied) {
     RemovePartialFile(path);
     return ZR_WRITE;
   }
-  SetFileModifyTime(path, record.modified);
+  // The entry keeps one time; it stands for the access time as well.
+  platform::SetFileTimes(path, record.modified, record.modified);
   return ZR_OK;
 }
 

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <system_error>
 
 #include "archive/entry_time.h"
+#include "archive/zip_file_io.h"
+#include "platform/file.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -33,10 +34,7 @@ constexpr uint32_t kUnixTypeMask = 0170000, kUnixDirectory = 0040000, kUnixOwner
 bool CanBeOpenedForReading(const std::string& path) {
   std::error_code error;
   if (path.empty() || std::filesystem::is_directory(path, error)) return false;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe == nullptr) return false;
-  std::fclose(probe);
-  return true;
+  return platform::File(path, platform::FileMode::ReadExisting).IsOpen();
 }
 
 }  // namespace
@@ -64,7 +62,8 @@ std::optional<ZipReader> ZipReader::Open(const std::string& path) {
   ZipReader reader;
   reader.nameBuffer_.resize(kMaxFieldLength + 1);
   reader.extraBuffer_.resize(kMaxFieldLength);
-  if (unzFile unz = unzOpen64(path.c_str()); unz != nullptr) {
+  zlib_filefunc64_def functions = ArchiveFileFunctions();
+  if (unzFile unz = unzOpen2_64(path.c_str(), &functions); unz != nullptr) {
     reader.unz_.reset(unz);
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(unz, &global) == UNZ_OK) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -16,6 +15,8 @@
 
 #include "archive/entry_time.h"
 #include "archive/zip64_end_records.h"
+#include "archive/zip_file_io.h"
+#include "platform/file.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -39,11 +40,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Feeds the entry's data to `write` in chunks; false when the source fails.
 using DataSource = std::function<bool(const std::function<bool(const void*, std::size_t)>& write)>;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, const DataSource& source) {
   zip_fileinfo info{};
@@ -80,13 +76,14 @@ DataSource MemorySource(const void* data, std::size_t length) {
 
 // The whole file as it reads now: a file that grew or shrank since it was
 // opened is taken as it turns out.
-DataSource FileSource(std::FILE* file) {
-  return [file](const auto& write) {
+DataSource FileSource(platform::File& file) {
+  return [&file](const auto& write) {
     std::vector<unsigned char> buffer(kChunkSize);
     for (;;) {
-      const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file);
-      if (size > 0 && !write(buffer.data(), size)) return false;
-      if (size < buffer.size()) return std::ferror(file) == 0;
+      std::size_t size = 0;
+      if (!file.Read(buffer.data(), buffer.size(), size)) return false;
+      if (size == 0) return true;
+      if (!write(buffer.data(), size)) return false;
     }
   };
 }
@@ -106,7 +103,8 @@ void ZipWriter::Closer::operator()(void* zip) const {
 }
 
 std::optional<ZipWriter> ZipWriter::Create(const std::string& path) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  zlib_filefunc64_def functions = ArchiveFileFunctions();
+  zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
   if (zip == nullptr) return std::nullopt;
   return ZipWriter(zip, path);
 }
@@ -130,10 +128,10 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
     const std::string path = static_cast<const char*>(source);
     std::error_code error;
     if (path.empty() || std::filesystem::is_directory(path, error)) return ZR_NOFILE;
-    const InputFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) return ZR_NOFILE;
+    platform::File file(path, platform::FileMode::ReadExisting);
+    if (!file.IsOpen()) return ZR_NOFILE;
     const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
-    result = WriteEntry(zip, stored, modified, FileSource(file.get()));
+    result = WriteEntry(zip, stored, modified, FileSource(file));
   }
   if (result == ZR_OK) {
     ++entries_;

@@ -1,0 +1,177 @@
+// Buffered archive file access for minizip. minizip reads a central record field
+// by field, seeking before each part, and writes a local header two and four
+// bytes at a time; unbuffered, a walk over a damaged central directory (extra
+// fields of thousands of empty blocks) would cost a system call per field. A
+// window of the file serves reads; writes gather until they stop being
+// contiguous, so every entry's data reach the disk when minizip seeks back to
+// its local header, and a failed write surfaces in the same AddEntry.
+#include "archive/zip_file_io.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace tavrolunde::archive {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+struct ArchiveStream {
+  platform::File file;
+  bool writing = false;
+  uint64_t position = 0;  // of the next read or write
+  uint64_t size = 0;      // of the file: at opening, or as far as written
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
+  uint64_t bufferStart = 0;  // file offset of buffer[0]
+  std::size_t bufferLength = 0;
+  bool failed = false;
+};
+
+ArchiveStream& StreamOf(voidpf stream) {
+  return *static_cast<ArchiveStream*>(stream);
+}
+
+// Reads at `offset` until `size` bytes or the end of the file; false on failure.
+bool ReadAt(ArchiveStream& s, uint64_t offset, unsigned char* target, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (!s.file.Seek(offset)) return false;
+  while (got < size) {
+    std::size_t done = 0;
+    if (!s.file.Read(target + got, size - got, done)) return false;
+    if (done == 0) break;
+    got += done;
+  }
+  return true;
+}
+
+bool Flush(ArchiveStream& s) {
+  if (s.bufferLength == 0) return true;
+  const bool written = s.file.Seek(s.bufferStart) && s.file.Write(s.buffer.data(), s.bufferLength);
+  s.bufferLength = 0;
+  if (!written) s.failed = true;
+  return written;
+}
+
+voidpf ZCALLBACK OpenStream(voidpf, const void* filename, int mode) {
+  if (filename == nullptr) return nullptr;
+  const std::string path = static_cast<const char*>(filename);
+  auto stream = std::make_unique<ArchiveStream>();
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+    const int64_t size = platform::FileSize(path);
+    if (size < 0) return nullptr;
+    stream->file = platform::File(path, platform::FileMode::ReadExisting);
+    stream->size = static_cast<uint64_t>(size);
+  } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
+    stream->file = platform::File(path, platform::FileMode::CreateAlways);
+    stream->writing = true;
+  } else {
+    return nullptr;  // appending to an archive is never needed
+  }
+  if (!stream->file.IsOpen()) return nullptr;
+  return stream.release();
+}
+
+uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
+  ArchiveStream& s = StreamOf(stream);
+  auto* target = static_cast<unsigned char*>(buf);
+  uLong done = 0;
+  // Reads past the end (minizip probes there on damaged archives) leave the
+  // window as it is.
+  while (done < size && !s.writing && s.position < s.size) {
+    if (s.position >= s.bufferStart && s.position < s.bufferStart + s.bufferLength) {
+      const std::size_t at = static_cast<std::size_t>(s.position - s.bufferStart);
+      const std::size_t part = std::min<std::size_t>(s.bufferLength - at, size - done);
+      std::memcpy(target + done, s.buffer.data() + at, part);
+      done += part;
+      s.position += part;
+      continue;
+    }
+    std::size_t got = 0;
+    if (size - done >= kBufferSize) {  // large reads bypass the window
+      if (!ReadAt(s, s.position, target + done, size - done, got)) s.failed = true;
+      done += got;
+      s.position += got;
+      break;
+    }
+    s.bufferLength = 0;
+    if (!ReadAt(s, s.position, s.buffer.data(), kBufferSize, got)) s.failed = true;
+    s.bufferStart = s.position;
+    s.bufferLength = got;
+    if (got == 0) break;
+  }
+  return done;
+}
+
+uLong ZCALLBACK WriteStream(voidpf, voidpf stream, const void* buf, uLong size) {
+  ArchiveStream& s = StreamOf(stream);
+  if (!s.writing) return 0;
+  if (s.bufferLength > 0 && s.position != s.bufferStart + s.bufferLength && !Flush(s)) return 0;
+  if (s.bufferLength + size > kBufferSize && !Flush(s)) return 0;
+  if (s.bufferLength == 0) s.bufferStart = s.position;
+  if (size >= kBufferSize) {
+    if (!s.file.Seek(s.position) || !s.file.Write(buf, size)) {
+      s.failed = true;
+      return 0;
+    }
+  } else {
+    std::memcpy(s.buffer.data() + s.bufferLength, buf, size);
+    s.bufferLength += size;
+  }
+  s.position += size;
+  s.size = std::max(s.size, s.position);
+  return size;
+}
+
+ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) {
+  return StreamOf(stream).position;
+}
+
+// minizip passes backward moves as unsigned offsets that wrap around, the way
+// the C library's 64-bit seek takes them, so relative offsets are signed.
+long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  ArchiveStream& s = StreamOf(stream);
+  if (origin == ZLIB_FILEFUNC_SEEK_SET) {
+    if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
+    s.position = offset;
+    return 0;
+  }
+  if (origin != ZLIB_FILEFUNC_SEEK_CUR && origin != ZLIB_FILEFUNC_SEEK_END) return -1;
+  const auto base = static_cast<int64_t>(origin == ZLIB_FILEFUNC_SEEK_CUR ? s.position : s.size);
+  const auto move = static_cast<int64_t>(offset);
+  if ((move > 0 && base > INT64_MAX - move) || (move < 0 && base + move < 0)) return -1;
+  s.position = static_cast<uint64_t>(base + move);
+  return 0;
+}
+
+int ZCALLBACK CloseStream(voidpf, voidpf stream) {
+  const std::unique_ptr<ArchiveStream> s(&StreamOf(stream));
+  const bool flushed = !s->writing || Flush(*s);
+  const bool closed = s->file.Close();
+  return flushed && closed && !s->failed ? 0 : -1;
+}
+
+int ZCALLBACK ErrorOfStream(voidpf, voidpf stream) {
+  return StreamOf(stream).failed ? 1 : 0;
+}
+
+}  // namespace
+
+zlib_filefunc64_def ArchiveFileFunctions() {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = OpenStream;
+  functions.zread_file = ReadStream;
+  functions.zwrite_file = WriteStream;
+  functions.ztell64_file = TellStream;
+  functions.zseek64_file = SeekStream;
+  functions.zclose_file = CloseStream;
+  functions.zerror_file = ErrorOfStream;
+  functions.opaque = nullptr;
+  return functions;
+}
+
+}  // namespace tavrolunde::archive
