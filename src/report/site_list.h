@@ -37,9 +37,6 @@ class SiteList {
   std::vector<std::unique_ptr<SiteEntry>> entries_;
 };
 
-// The site list is planned for this many entries; it grows beyond.
-inline constexpr std::size_t kPlannedSiteListCapacity = 100000;
-
 // Empties the list and fills it with the web entries of the session's URL
 // cache. False after an enumeration error, which has then been shown with
 // ShowLastErrorInfo; what was collected before it stays in the list.
