@@ -169,12 +169,15 @@ void MainDialog::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(ControlName(ids::kStatusBar));
   bar->setSizeGripEnabled(false);
+  // A line keeps the status text apart from the buttons above it.
+  bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
   statusLabel_ = new QLabel(bar);
   statusLabel_->setObjectName(QStringLiteral("statusText"));
   // Status texts include URLs from imported archives: never read as markup,
   // and a long one is cut at the edge instead of widening the window.
   statusLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusLabel_->setIndent(3);
   bar->addWidget(statusLabel_, 1);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(bar, &QWidget::customContextMenuRequested, this,
