@@ -53,8 +53,8 @@ struct EntryInfo {
   FileTime accessTime;
   FileTime createTime;
   FileTime modifyTime;
-  int64_t compressedSize = 0;
-  int64_t uncompressedSize = 0;
+  int64_t compressedSize = 0;    // as stored
+  int64_t uncompressedSize = 0;  // as stored: a damaged archive may claim anything
 };
 
 class ArchiveHandle;  // a writer or a reader
@@ -69,41 +69,58 @@ using Archive = std::unique_ptr<ArchiveHandle, ArchiveCloser>;
 Archive CreateArchive(const std::string& path, std::size_t length, Kind kind);
 
 // Adds one entry named `name` (backslashes stored as "/"), deflated at level 8,
-// or stored when the name ends in .Z .zip .zoo .arc .lzh .arj .gz .tgz.
-// Returns ZR_OK; ZR_ARGS for an empty name, an empty block or another kind;
-// ZR_ZMODE for a reader; ZR_NOFILE when the source file cannot be opened;
-// ZR_WRITE when writing the entry fails.
+// or stored when the name ends in .Z .zip .zoo .arc .lzh .arj .gz .tgz. The
+// local header ends up with the final CRC-32 and sizes (no data descriptor).
+// KindMemory entries are timed now, KindFile entries by the file's last write.
+// Returns ZR_OK; ZR_ARGS for a null handle, an empty name, a name holding a NUL
+// or longer than 65535 bytes, an empty block or another kind; ZR_ZMODE for a
+// reader; ZR_NOFILE when the source file cannot be opened (or is a folder);
+// ZR_WRITE when reading the source or writing the entry fails.
 ZipResult AddEntry(ArchiveHandle* archive, std::string_view name, const void* source,
                    std::size_t length, Kind kind);
 
 // Writes the central directory of a writer (ZR_WRITE on failure) or closes a
 // reader; the handle is released in every case. ZR_ARGS for a null handle.
+// A writer without entries leaves the 22-byte empty archive; one of 65535
+// entries or more gets the ZIP64 end records that carry the real count.
 ZipResult CloseArchive(Archive archive);
 
 // A reader of the archive at `path`; null only when the file cannot be opened.
 // A file without a central directory opens as an archive without entries.
 Archive OpenArchive(const std::string& path, std::size_t length, Kind kind);
 
-// The first entry named `name` (ASCII letters folded when ignoreCase). ZR_OK
-// with index and info; ZR_NOTFOUND with index -1 when absent (also for names of
-// 256 characters or more); otherwise what GetEntryInfo returns.
+// The first entry named `name` (ASCII letters folded when ignoreCase), walking
+// the central directory from its start (this ends an open extraction). ZR_OK
+// with index and info; ZR_NOTFOUND with index -1 and info cleared (index -1)
+// when absent, for names of 256 characters or more, and when the central
+// directory cannot be read that far; otherwise what GetEntryInfo returns.
+// ZR_ARGS for a null handle, ZR_ZMODE for a writer.
 ZipResult FindEntry(ArchiveHandle* archive, std::string_view name, bool ignoreCase, int& index,
                     EntryInfo& info);
 
-// ZR_OK with the entry described; index -1 gives the number of entries in
-// info.index. ZR_ARGS for an index out of range; ZR_CORRUPT when the entry's
-// local header cannot be read or disagrees with the central directory;
-// ZR_READ when its local extra field cannot be read; ZR_ZMODE for a writer.
+// ZR_OK with the entry described (sizes as stored, however large); index -1
+// gives the number of entries in info.index and nothing else. ZR_ARGS for a
+// null handle or an index out of range; ZR_CORRUPT when the entry's central
+// record or local header cannot be read or they disagree; ZR_READ when its
+// local extra field cannot be read; ZR_ZMODE for a writer. Describing another
+// entry than the one an extraction to memory left open ends that extraction.
 ZipResult GetEntryInfo(ArchiveHandle* archive, int index, EntryInfo& info);
 
-// KindMemory: delivers up to `capacity` bytes into `target`; ZR_MORE when at
-// least one byte was delivered (the entry stays open, and a further call with
-// the same index goes on), ZR_OK when nothing was left, ZR_FLATE when the data
-// cannot be inflated, ZR_CORRUPT when the data are complete but their CRC-32 is
-// wrong. KindFile: `target` is a path, created or replaced, with the entry's
-// times; ZR_OK, ZR_NOFILE when it cannot be created, ZR_WRITE when reading the
-// entry, checking its CRC-32 or writing fails (the file is then removed).
-// ZR_ARGS for an index out of range; ZR_ZMODE for a writer.
+// KindMemory: delivers up to `capacity` bytes into `target` (non-null even for
+// capacity 0). ZR_MORE when at least one byte was delivered: the entry stays
+// open, and a further call with the same index goes on where this one stopped;
+// so a block of exactly the entry's size gets ZR_MORE, and the next call ZR_OK.
+// ZR_OK when nothing was delivered (an empty entry, or the rest already given);
+// the entry is then closed. ZR_CORRUPT in the call that completes the data when
+// their CRC-32 or size is not what the central directory says, and when the
+// entry's records cannot be read; ZR_FLATE when the data cannot be read or
+// inflated (also for methods other than stored and deflate, and encryption).
+// KindFile: `target` is a path, replaced (create-always) once the entry's data
+// are open, and given the entry's time; ZR_OK, ZR_NOFILE when it cannot be
+// created, ZR_WRITE when the entry cannot be read, is damaged (CRC-32, size) or
+// writing fails; a partly written target is removed.
+// ZR_ARGS for a null handle or target, an index out of range or another kind;
+// ZR_ZMODE for a writer.
 ZipResult ExtractEntry(ArchiveHandle* archive, int index, void* target, std::size_t capacity,
                        Kind kind);
 
