@@ -101,6 +101,22 @@ TEST_F(QtProgramTest, TabOrderAndMnemonicsFollowTheTemplate) {
   }
 }
 
+TEST_F(QtWindowTest, ALongPathLabelTakesRoomFromTheFieldInsteadOfBeingCut) {
+  const ui::DialogUnits units(ui::DialogFont());
+  auto* label = qobject_cast<QLabel*>(Control(ids::kPathLabel));
+  QWidget* field = Control(ids::kPathField);
+  const int fieldRight = field->geometry().right();
+
+  window.SetControlText(ids::kPathLabel, "&Percorso dell'archivio:");
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_LE(label->geometry().right(), field->geometry().left());
+  EXPECT_EQ(field->geometry().right(), fieldRight);
+
+  window.SetControlText(ids::kPathLabel, "&Pfad:");
+  EXPECT_EQ(label->geometry(), units.Rect(5, 11, 27, 8));
+  EXPECT_EQ(field->geometry(), units.Rect(33, 8, 177, 14));
+}
+
 TEST_F(QtProgramTest, WithoutLanguageFilesTheErrorIsShownAndTheWindowNeverAppears) {
   LanguageFolder empty;
   session().languageFolder = empty.Path();

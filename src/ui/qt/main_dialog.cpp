@@ -3,6 +3,7 @@
 // 63 units of height, below the buttons, as in the window's template.
 #include "ui/qt/main_dialog.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -97,11 +98,13 @@ void MainDialog::BuildControls() {
   panel->setFont(DialogFont());
   const DialogUnits units(panel->font());
 
+  pathLabelRect_ = units.Rect(5, 11, 27, 8);
+  pathFieldRect_ = units.Rect(33, 8, 177, 14);
   auto* label = new QLabel(QStringLiteral("&Path:"), panel);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(units.Rect(5, 11, 27, 8));
+  label->setGeometry(pathLabelRect_);
   auto* path = new QLineEdit(panel);
-  path->setGeometry(units.Rect(33, 8, 177, 14));
+  path->setGeometry(pathFieldRect_);
   label->setBuddy(path);
   controls_[ids::kPathLabel] = label;
   controls_[ids::kPathField] = path;
@@ -217,6 +220,35 @@ QWidget* MainDialog::Control(int id) const {
   if (id == ids::kStatusBar) return statusLabel_;
   const auto found = controls_.find(id);
   return found != controls_.end() ? found->second : nullptr;
+}
+
+QString MainDialog::ControlText(int id) const {
+  QWidget* control = Control(id);
+  if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+  return QString();
+}
+
+void MainDialog::SetControlText(int id, const QString& text) {
+  QWidget* control = Control(id);
+  if (auto* field = qobject_cast<QLineEdit*>(control)) {
+    field->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+    if (id == ids::kPathLabel) FitPathLabel();
+  }
+}
+
+// A translation of "Path" wider than the label's place ("Percorso:") would be
+// cut off; the label takes what it needs from the left end of the field.
+void MainDialog::FitPathLabel() {
+  QWidget* label = controls_.at(ids::kPathLabel);
+  const int extra = std::max(0, label->sizeHint().width() - pathLabelRect_.width());
+  label->setGeometry(pathLabelRect_.adjusted(0, 0, extra, 0));
+  controls_.at(ids::kPathField)->setGeometry(pathFieldRect_.adjusted(extra, 0, 0, 0));
 }
 
 void MainDialog::ShowCentred() {

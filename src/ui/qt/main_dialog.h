@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+#include <QRect>
+
 #include <QMainWindow>
 
 class QLabel;
@@ -31,6 +33,9 @@ class MainDialog : public QMainWindow {
 
   // Control by id (1000-1003, 1006, 2, and the status bar 1005); null if none.
   QWidget* Control(int id) const;
+  // The text of a field, button or label by id ("" for none).
+  QString ControlText(int id) const;
+  void SetControlText(int id, const QString& text);
   QLabel* StatusLabel() const { return statusLabel_; }
   QMenu* SystemMenu() const { return systemMenu_; }
 
@@ -55,9 +60,12 @@ class MainDialog : public QMainWindow {
   void BuildSystemMenu();
   void Forward(int command);
   void PopUpSystemMenu(const QPoint& globalPosition);
+  void FitPathLabel();
 
   WindowCommands commands_;
   std::map<int, QWidget*> controls_;
+  QRect pathLabelRect_;
+  QRect pathFieldRect_;
   QLabel* statusLabel_ = nullptr;
   QMenu* systemMenu_ = nullptr;
   bool destroyed_ = false;

@@ -5,13 +5,11 @@
 
 #include <map>
 
-#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -101,16 +99,7 @@ void QtWindow::SetFileChooser(std::function<std::string(const FileRequest&)> cho
 }
 
 void QtWindow::SetControlText(int id, const std::string& text) {
-  OnUi([&] {
-    QWidget* control = dialog_->Control(id);
-    if (auto* field = qobject_cast<QLineEdit*>(control)) {
-      field->setText(ToQt(text));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-      button->setText(ToQt(text));
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-      label->setText(ToQt(text));
-    }
-  });
+  OnUi([&] { dialog_->SetControlText(id, ToQt(text)); });
 }
 
 void QtWindow::EnableControl(int id, bool enabled) {
@@ -120,13 +109,7 @@ void QtWindow::EnableControl(int id, bool enabled) {
 }
 
 std::string QtWindow::ControlText(int id) {
-  return OnUi(std::string(), [&] {
-    QWidget* control = dialog_->Control(id);
-    if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
-    if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
-    return std::string();
-  });
+  return OnUi(std::string(), [&] { return dialog_->ControlText(id).toStdString(); });
 }
 
 uint32_t QtWindow::CheckMenuItem(int command, uint32_t state) {
