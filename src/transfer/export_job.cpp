@@ -43,6 +43,7 @@
 #include "archive/zip_archive.h"
 #include "common/helpers.h"
 #include "platform/file.h"
+#include "platform/last_error.h"
 #include "platform/temp_file.h"
 #include "transfer/file_remover.h"
 #include "transfer/index_file.h"
@@ -132,6 +133,9 @@ bool ExportEntry(ExportRun& run, const platform::CacheEntryInfo& entry) {
   IndexRecord record{std::string(url),    entry.headers,
                      entry.entryType,     entry.lastModified,
                      entry.expires,       MakeEntryName(entry.localFileName, run.recordCount)};
+  // The error report after a failed entry must name this failure, not one left
+  // behind by an entry skipped earlier.
+  platform::SetLastError(0);
   const archive::ZipResult added = archive::AddEntry(run.archive.get(), record.entryName,
                                                      block.get(), length, archive::KindMemory);
   if (added != archive::ZR_OK) {
