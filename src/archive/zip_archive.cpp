@@ -8,21 +8,16 @@
 
 #include "archive/archive_handle.h"
 #include "archive/zip_extract.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::archive {
 namespace {
 
 constexpr std::size_t kMaxSearchedName = 255;
 
-char FoldAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool NamesMatch(std::string_view stored, std::string_view wanted, bool ignoreCase) {
   if (!ignoreCase) return stored == wanted;
-  return stored.size() == wanted.size() &&
-         std::equal(stored.begin(), stored.end(), wanted.begin(),
-                    [](char a, char b) { return FoldAsciiLetter(a) == FoldAsciiLetter(b); });
+  return ascii::EqualsIgnoringCase(stored, wanted);
 }
 
 void FillEntryInfo(int index, const CentralRecord& record, EntryInfo& info) {

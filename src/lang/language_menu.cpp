@@ -8,6 +8,7 @@
 #include "common/ids.h"
 #include "lang/lookup_text.h"
 #include "platform/paths.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::lang {
 
@@ -16,17 +17,16 @@ namespace {
 const platform::MenuPath kOptionsPopup = {ids::kMenuOptions};
 const platform::MenuPath kLanguageSubmenu = {ids::kMenuOptions, 0};
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
+           return ascii::Lower(x) == ascii::Lower(y);
          });
 }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
+                                      [](char x, char y) { return ascii::Lower(x) < ascii::Lower(y); });
 }
 
 std::string Text(const Session& session, std::string_view key) {

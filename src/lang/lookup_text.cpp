@@ -3,18 +3,11 @@
 #include "lang/lookup_text.h"
 
 #include "platform/profile_file.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::lang {
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Lowercased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
 
 std::string ReplaceLineBreakEscapes(std::string text) {
   static constexpr std::string_view kEscape = "\\r\\n";
@@ -35,7 +28,7 @@ std::string ReplaceLineBreakEscapes(std::string text) {
 
 std::string LanguageFilePath(const std::string& folder, std::string_view fileName) {
   if (fileName.empty()) return folder + kDefaultLanguageFile;
-  std::string name = Lowercased(fileName);
+  std::string name = ascii::Lowercased(fileName);
   if (name.find(".lng") == std::string::npos) name += ".lng";
   return folder + name;
 }

@@ -2,6 +2,7 @@
 // program always searched it: as zero-terminated 8-bit text, ASCII letters
 // folded, so a zero byte ahead of the title hides it.
 #include "transfer/history_entry.h"
+#include "util/ascii.h"
 
 #include <algorithm>
 
@@ -19,13 +20,11 @@ std::string_view AsText(std::string_view bytes) {
   return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
   const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
                               needle.begin(), needle.end(),
-                              [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+                              [](char a, char b) { return ascii::Lower(a) == ascii::Lower(b); });
   return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
 }
 

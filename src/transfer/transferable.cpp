@@ -2,6 +2,7 @@
 // counts. The type test compares the whole value: only a purely sparse entry
 // stays behind, one with further bits travels.
 #include "transfer/transferable.h"
+#include "util/ascii.h"
 
 #include <string_view>
 
@@ -12,23 +13,13 @@ namespace {
 constexpr std::string_view kTransferablePrefixes[] = {"gopher://", "http://", "https://",
                                                        "Cookie:"};
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsTransferable(const platform::CacheEntryInfo& entry) {
   if (entry.sizeHigh != 0 || entry.sizeLow == 0) return false;
   if (entry.entryType == platform::kSparseCacheEntry) return false;
   for (std::string_view prefix : kTransferablePrefixes) {
-    if (StartsWithIgnoringCase(entry.url, prefix)) return true;
+    if (ascii::StartsWithIgnoringCase(entry.url, prefix)) return true;
   }
   return false;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/last_error.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::platform {
 
@@ -47,13 +48,12 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
   return WithoutTrailingSeparators(HomeFolder()) + fallbackUnderHome;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
   if (suffix.size() > text.size()) return false;
   const std::size_t start = text.size() - suffix.size();
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (AsciiLower(text[start + i]) != AsciiLower(suffix[i])) return false;
+    if (ascii::Lower(text[start + i]) != ascii::Lower(suffix[i])) return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/posix/utf8.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::platform {
 
@@ -24,15 +25,7 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   File file(path, FileMode::ReadExisting);
@@ -109,21 +102,21 @@ std::string_view Unquote(std::string_view value) {
 // header belong to the section ""), or nothing.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key) {
-  bool inSection = SameName(section, "");
+  bool inSection = ascii::EqualsIgnoringCase(section, "");
   bool sectionSeen = inSection;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::string_view line = Trim(NextLine(text, pos));
     if (line.empty()) continue;
     if (const auto header = SectionHeader(line)) {
       if (inSection) return std::nullopt;  // only the first of duplicate sections counts
-      inSection = !sectionSeen && SameName(*header, section);
+      inSection = !sectionSeen && ascii::EqualsIgnoringCase(*header, section);
       sectionSeen = sectionSeen || inSection;
       continue;
     }
     if (!inSection) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (SameName(Trim(line.substr(0, equals)), key)) return Unquote(Trim(line.substr(equals + 1)));
+    if (ascii::EqualsIgnoringCase(Trim(line.substr(0, equals)), key)) return Unquote(Trim(line.substr(equals + 1)));
   }
   return std::nullopt;
 }

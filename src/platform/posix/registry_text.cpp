@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/posix/utf8.h"
+#include "util/ascii.h"
 
 namespace tavrolunde::platform::registry_text {
 
@@ -16,19 +17,8 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kTextHex = "hex(1):";
 constexpr std::string_view kDword = "dword:";
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
-}
 
 std::string_view TrimEnd(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -44,7 +34,7 @@ std::string_view TrimStart(std::string_view text) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = AsciiLower(c);
+  c = ascii::Lower(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -88,8 +78,8 @@ std::optional<std::string> HexBytes(std::string_view list) {
 }
 
 std::optional<std::string_view> HexList(std::string_view data) {
-  if (StartsWithIgnoringCase(data, "hex:")) return data.substr(4);
-  if (!StartsWithIgnoringCase(data, "hex(")) return std::nullopt;
+  if (ascii::StartsWithIgnoringCase(data, "hex:")) return data.substr(4);
+  if (!ascii::StartsWithIgnoringCase(data, "hex(")) return std::nullopt;
   const std::size_t close = data.find("):");
   if (close == std::string_view::npos || close == 4) return std::nullopt;
   for (char c : data.substr(4, close - 4)) {
@@ -233,9 +223,9 @@ std::string Serialize(const std::vector<Key>& keys) {
 const std::string* FindData(const std::vector<Key>& keys, std::string_view path,
                             std::string_view name) {
   for (const Key& key : keys) {
-    if (!SameName(key.path, path)) continue;
+    if (!ascii::EqualsIgnoringCase(key.path, path)) continue;
     for (const Value& value : key.values) {
-      if (SameName(value.name, name)) return &value.data;
+      if (ascii::EqualsIgnoringCase(value.name, name)) return &value.data;
     }
     return nullptr;
   }
@@ -246,14 +236,14 @@ void SetData(std::vector<Key>& keys, std::string_view path, std::string_view nam
              std::string data) {
   Key* target = nullptr;
   for (Key& key : keys) {
-    if (SameName(key.path, path)) {
+    if (ascii::EqualsIgnoringCase(key.path, path)) {
       target = &key;
       break;
     }
   }
   if (!target) target = &keys.emplace_back(Key{std::string(path), {}});
   for (Value& value : target->values) {
-    if (SameName(value.name, name)) {
+    if (ascii::EqualsIgnoringCase(value.name, name)) {
       value.data = std::move(data);
       return;
     }
@@ -286,13 +276,13 @@ std::optional<std::string> TextOf(std::string_view data) {
     std::string_view rest;
     return Unquote(data, rest);
   }
-  if (!StartsWithIgnoringCase(data, kTextHex)) return std::nullopt;
+  if (!ascii::StartsWithIgnoringCase(data, kTextHex)) return std::nullopt;
   const auto bytes = HexBytes(data.substr(kTextHex.size()));
   return bytes ? std::optional<std::string>(FromUtf16(*bytes)) : std::nullopt;
 }
 
 std::optional<uint32_t> NumberOf(std::string_view data) {
-  if (!StartsWithIgnoringCase(data, kDword)) return std::nullopt;
+  if (!ascii::StartsWithIgnoringCase(data, kDword)) return std::nullopt;
   const std::string_view digits = data.substr(kDword.size());
   if (digits.empty() || digits.size() > 8) return std::nullopt;
   uint32_t number = 0;
