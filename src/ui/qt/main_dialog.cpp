@@ -41,24 +41,24 @@ constexpr const char* kFlatButtonStyle =
     "QPushButton:focus { border: 1px solid palette(highlight); }"
     "QPushButton:disabled { border: 1px solid palette(mid); }";
 
-struct MenuSpec {
+struct MenuLayout {
   const char* text;
   int command = 0;
   bool checkable = false;
   bool separator = false;
-  std::vector<MenuSpec> items;  // a popup when not empty
+  std::vector<MenuLayout> items;  // a popup when not empty
 };
 
-MenuSpec Separator() { return {"", 0, false, true, {}}; }
-MenuSpec Item(const char* text, int command) { return {text, command, false, false, {}}; }
-MenuSpec Check(const char* text, int command) { return {text, command, true, false, {}}; }
-MenuSpec Popup(const char* text, std::vector<MenuSpec> items) {
+MenuLayout Separator() { return {"", 0, false, true, {}}; }
+MenuLayout Item(const char* text, int command) { return {text, command, false, false, {}}; }
+MenuLayout Check(const char* text, int command) { return {text, command, true, false, {}}; }
+MenuLayout Popup(const char* text, std::vector<MenuLayout> items) {
   return {text, 0, false, false, std::move(items)};
 }
 
 // The menu bar as the window's template has it; the texts are replaced by the
 // language's at start-up, and the Language popup's placeholder by its files.
-std::vector<MenuSpec> MenuBarTemplate() {
+std::vector<MenuLayout> MenuBarTemplate() {
   return {
       Popup("&File", {Item("&Export", ids::kCmdExport), Item("&Import", ids::kCmdImport),
                       Separator(), Item("E&xit", ids::kCmdExit)}),
@@ -109,25 +109,25 @@ void MainDialog::BuildControls() {
   controls_[ids::kPathLabel] = label;
   controls_[ids::kPathField] = path;
 
-  struct ButtonSpec {
+  struct ButtonLayout {
     int id;
     const char* text;
     QRect rect;
   };
-  const ButtonSpec buttons[] = {
+  const ButtonLayout buttons[] = {
       {ids::kBrowseButton, "...", units.Rect(217, 8, 17, 14)},
       {ids::kExportButton, "&Export", units.Rect(34, 28, 50, 14)},
       {ids::kImportButton, "&Import", units.Rect(97, 28, 50, 14)},
       {ids::kExitButton, "E&xit", units.Rect(159, 28, 50, 14)},
   };
   QWidget* previous = path;
-  for (const ButtonSpec& spec : buttons) {
-    auto* button = new QPushButton(QString::fromUtf8(spec.text), panel);
-    button->setGeometry(spec.rect);
+  for (const ButtonLayout& layout : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(layout.text), panel);
+    button->setGeometry(layout.rect);
     button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
     // Return presses the button that has the focus, as in a dialog.
     button->setAutoDefault(true);
-    const int id = spec.id;
+    const int id = layout.id;
     connect(button, &QPushButton::clicked, this, [this, id] { Forward(id); });
     setTabOrder(previous, button);
     previous = button;
@@ -145,20 +145,20 @@ void MainDialog::BuildControls() {
 }
 
 void MainDialog::BuildMenuBar() {
-  std::function<void(QWidget*, const std::vector<MenuSpec>&)> fill =
-      [&](QWidget* menu, const std::vector<MenuSpec>& items) {
-        for (const MenuSpec& spec : items) {
-          if (spec.separator) {
+  std::function<void(QWidget*, const std::vector<MenuLayout>&)> fill =
+      [&](QWidget* menu, const std::vector<MenuLayout>& items) {
+        for (const MenuLayout& entry : items) {
+          if (entry.separator) {
             auto* separator = new QAction(menu);
             separator->setSeparator(true);
             menu->addAction(separator);
-          } else if (!spec.items.empty()) {
-            auto* popup = new QMenu(QString::fromUtf8(spec.text), menu);
+          } else if (!entry.items.empty()) {
+            auto* popup = new QMenu(QString::fromUtf8(entry.text), menu);
             menu->addAction(popup->menuAction());
-            fill(popup, spec.items);
+            fill(popup, entry.items);
           } else {
-            QAction* action = AddCommandAction(menu, spec.command, QString::fromUtf8(spec.text), false);
-            if (spec.checkable) {
+            QAction* action = AddCommandAction(menu, entry.command, QString::fromUtf8(entry.text), false);
+            if (entry.checkable) {
               action->setCheckable(true);
               SetCheckState(action, platform::kMenuUnchecked);
             }
