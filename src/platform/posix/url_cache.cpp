@@ -34,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
@@ -50,6 +51,8 @@ constexpr int kBusyMillis = 10000;
 constexpr int kContentFolders = 4;
 constexpr std::size_t kWalkBatch = 512;
 constexpr int kRandomNameTries = 64;
+constexpr std::size_t kRememberedNames = 4096;
+constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
 
 constexpr const char* kSchema = R"sql(
@@ -122,6 +125,15 @@ class Store {
     return text;
   }
 
+  // Where the counter search for a name starts: one past the counter last
+  // taken for it in this process, so that a store holding thousands of files
+  // named alike (every site's index.html) does not try every taken name again.
+  // The exclusive create keeps names unique whatever this remembers.
+  int& NextCounter(const std::string& key) {
+    if (nextCounter_.size() >= kRememberedNames) nextCounter_.clear();
+    return nextCounter_.try_emplace(key, 1).first->second;
+  }
+
   const std::string& FolderFor(std::string_view url) {
     if (IsCookieUrl(url)) return cookieFolder_;
     return contentFolders_[std::uniform_int_distribution<int>(0, kContentFolders - 1)(random_)];
@@ -175,6 +187,7 @@ class Store {
   }
 
   std::mutex mutex_;
+  std::unordered_map<std::string, int> nextCounter_;
   std::string folder_;
   std::unique_ptr<sqlite::Database> db_;
   std::vector<std::string> contentFolders_;
@@ -344,11 +357,24 @@ bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view ext
     }
     return false;
   };
-  if (!base.stem.empty()) {
-    for (int counter = 1; counter <= cache_names::kLastCounter; ++counter) {
-      if (tryName(cache_names::NumberedName(base, counter))) return true;
+  int* next = base.stem.empty()
+                  ? nullptr
+                  : &store_->NextCounter(folder + base.stem + "." + base.extension);
+  if (next && *next != kCountersTaken) {
+    // From the remembered start round to it again, so numbers freed by
+    // removals are found once the higher ones are taken. When none is free,
+    // the name goes to random characters from then on (until the memory of
+    // names is cleared), instead of trying all 255 numbers every time.
+    const int first = *next;
+    for (int step = 0; step < cache_names::kLastCounter; ++step) {
+      const int counter = (first - 1 + step) % cache_names::kLastCounter + 1;
+      if (tryName(cache_names::NumberedName(base, counter))) {
+        *next = counter % cache_names::kLastCounter + 1;
+        return true;
+      }
       if (errno != EEXIST) return FailWith(static_cast<ErrorCode>(errno));
     }
+    *next = kCountersTaken;
   }
   for (int tries = 0; tries < kRandomNameTries; ++tries) {
     if (tryName(cache_names::RandomName(base, store_->RandomCharacters()))) return true;
