@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/file.h"
-#include "report/report_writer.h"
+#include "report/site_list_writer.h"
 #include "report/site_list.h"
 #include "report/site_report.h"
 #include "support/test_profile.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <charconv>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "transfer/transferable.h"
 
 namespace tavrolunde::app {

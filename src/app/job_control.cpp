@@ -6,8 +6,8 @@
 #include <exception>
 #include <system_error>
 
-#include "common/helpers.h"
-#include "common/ids.h"
+#include "feedback/job_feedback.h"
+#include "session/control_ids.h"
 #include "platform/last_error.h"
 #include "transfer/jobs.h"
 

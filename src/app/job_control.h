@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "common/session.h"
+#include "session/session.h"
 
 namespace tavrolunde::app {
 

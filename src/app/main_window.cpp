@@ -5,8 +5,8 @@
 
 #include "app/cache_size.h"
 #include "app/settings_store.h"
-#include "common/helpers.h"
-#include "common/ids.h"
+#include "feedback/job_feedback.h"
+#include "session/control_ids.h"
 #include "platform/locale.h"
 
 namespace tavrolunde::app {

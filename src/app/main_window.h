@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/job_control.h"
-#include "common/session.h"
+#include "session/session.h"
 #include "lang/language_menu.h"
 
 namespace tavrolunde::app {

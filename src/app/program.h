@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "common/session.h"
+#include "session/session.h"
 #include "platform/paths.h"
 
 namespace tavrolunde::app {

@@ -2,7 +2,7 @@
 // key itself, so a value written by another run in between is always seen.
 #include "app/settings_store.h"
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "platform/window.h"
 
 namespace tavrolunde::app {

@@ -8,7 +8,7 @@
 
 #include "archive/archive_handle.h"
 #include "archive/zip_extract.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::archive {
 namespace {

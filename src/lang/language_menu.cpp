@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "lang/lookup_text.h"
 #include "platform/paths.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::lang {
 
@@ -27,10 +27,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char x, char y) { return ascii::Lower(x) < ascii::Lower(y); });
-}
-
-std::string Text(const Session& session, std::string_view key) {
-  return LookupText(session.languageFolder, session.languageFile, key);
 }
 
 // The position of the first entry equal to `name` without regard to case.
@@ -85,29 +81,29 @@ void MarkCurrentLanguage(Session& session, const LanguageList& languages) {
 
 void ApplyInterfaceTexts(Session& session) {
   platform::Window& window = *session.window;
-  window.SetMenuItemTextAt({ids::kMenuFile}, Text(session, "File"));
-  window.SetMenuItemText(ids::kCmdExport, Text(session, "FileExport"));
-  window.SetMenuItemText(ids::kCmdImport, Text(session, "FileImport"));
-  window.SetMenuItemText(ids::kCmdExit, Text(session, "FileExit"));
+  window.SetMenuItemTextAt({ids::kMenuFile}, LookupText(session, "File"));
+  window.SetMenuItemText(ids::kCmdExport, LookupText(session, "FileExport"));
+  window.SetMenuItemText(ids::kCmdImport, LookupText(session, "FileImport"));
+  window.SetMenuItemText(ids::kCmdExit, LookupText(session, "FileExit"));
 
-  window.SetMenuItemTextAt(kOptionsPopup, Text(session, "Options"));
-  window.SetMenuItemText(ids::kCmdLowPriority, Text(session, "Low priority"));
-  window.SetMenuItemTextAt(kLanguageSubmenu, Text(session, "Language"));
-  window.SetMenuItemText(ids::kCmdDontGenerateList, Text(session, "Don't generate a report"));
-  window.SetMenuItemText(ids::kCmdShowAllUrls, Text(session, "Show all URLs in a report"));
-  window.SetMenuItemText(ids::kCmdUseSystemColors, Text(session, "Use system colors in a report"));
-  window.SetMenuItemText(ids::kCmdShutDown, Text(session, "Shut down Windows when done"));
+  window.SetMenuItemTextAt(kOptionsPopup, LookupText(session, "Options"));
+  window.SetMenuItemText(ids::kCmdLowPriority, LookupText(session, "Low priority"));
+  window.SetMenuItemTextAt(kLanguageSubmenu, LookupText(session, "Language"));
+  window.SetMenuItemText(ids::kCmdDontGenerateList, LookupText(session, "Don't generate a report"));
+  window.SetMenuItemText(ids::kCmdShowAllUrls, LookupText(session, "Show all URLs in a report"));
+  window.SetMenuItemText(ids::kCmdUseSystemColors, LookupText(session, "Use system colors in a report"));
+  window.SetMenuItemText(ids::kCmdShutDown, LookupText(session, "Shut down Windows when done"));
 
-  window.SetMenuItemTextAt({ids::kMenuHelp}, Text(session, "Help"));
-  window.SetMenuItemText(ids::kCmdAbout, Text(session, "About"));
+  window.SetMenuItemTextAt({ids::kMenuHelp}, LookupText(session, "Help"));
+  window.SetMenuItemText(ids::kCmdAbout, LookupText(session, "About"));
   // Before the window's initialisation appends it, this item does not exist
   // and the call changes nothing.
-  window.SetSystemMenuItemText(ids::kCmdAbout, Text(session, "About"));
+  window.SetSystemMenuItemText(ids::kCmdAbout, LookupText(session, "About"));
 
-  window.SetControlText(ids::kPathLabel, Text(session, "Path"));
-  window.SetControlText(ids::kExportButton, Text(session, "Export"));
-  window.SetControlText(ids::kImportButton, Text(session, "Import"));
-  window.SetControlText(ids::kExitButton, Text(session, "Exit"));
+  window.SetControlText(ids::kPathLabel, LookupText(session, "Path"));
+  window.SetControlText(ids::kExportButton, LookupText(session, "Export"));
+  window.SetControlText(ids::kImportButton, LookupText(session, "Import"));
+  window.SetControlText(ids::kExitButton, LookupText(session, "Exit"));
   window.DrawMenuBar();
 }
 

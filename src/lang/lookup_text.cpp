@@ -3,7 +3,7 @@
 #include "lang/lookup_text.h"
 
 #include "platform/profile_file.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::lang {
 
@@ -45,3 +45,11 @@ std::string LookupText(const std::string& folder, std::string_view fileName, std
 }
 
 }  // namespace tavrolunde::lang
+
+namespace tavrolunde {
+
+std::string LookupText(const Session& session, std::string_view key) {
+  return lang::LookupText(session.languageFolder, session.languageFile, key);
+}
+
+}  // namespace tavrolunde

@@ -6,6 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "session/session.h"
+
+namespace tavrolunde {
+
+// The key's text in the session's current language file (read anew every time).
+std::string LookupText(const Session& session, std::string_view key);
+
+}  // namespace tavrolunde
+
 namespace tavrolunde::lang {
 
 inline constexpr std::size_t kValueBufferSize = 10240;

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 
 namespace tavrolunde::report {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/session.h"
+#include "session/session.h"
 
 namespace tavrolunde::report {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/session.h"
+#include "session/session.h"
 
 namespace tavrolunde::report {
 

@@ -41,7 +41,7 @@
 #include <utility>
 
 #include "archive/zip_archive.h"
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/temp_file.h"

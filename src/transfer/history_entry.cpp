@@ -2,7 +2,7 @@
 // program always searched it: as zero-terminated 8-bit text, ASCII letters
 // folded, so a zero byte ahead of the title hides it.
 #include "transfer/history_entry.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 

@@ -44,7 +44,7 @@
 #include <string>
 
 #include "archive/zip_archive.h"
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 #include "report/site_report.h"

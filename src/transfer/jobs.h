@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/session.h"
+#include "session/session.h"
 
 namespace tavrolunde::transfer {
 

@@ -2,7 +2,7 @@
 // counts. The type test compares the whole value: only a purely sparse entry
 // stays behind, one with further bits travels.
 #include "transfer/transferable.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 #include <string_view>
 

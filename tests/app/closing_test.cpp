@@ -9,7 +9,7 @@
 
 #include "app/settings_store.h"
 #include "app_fixture.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 
 namespace tavrolunde::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/cache_size.h"
 #include "app/settings_store.h"
 #include "app_fixture.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "platform/last_error.h"
 
 namespace tavrolunde::testing {

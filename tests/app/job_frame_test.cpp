@@ -17,8 +17,8 @@
 
 #include "app/settings_store.h"
 #include "app_fixture.h"
-#include "common/helpers.h"
-#include "common/ids.h"
+#include "feedback/job_feedback.h"
+#include "session/control_ids.h"
 
 namespace tavrolunde::testing {
 namespace {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "common/helpers.h"
-#include "common/ids.h"
+#include "feedback/job_feedback.h"
+#include "session/control_ids.h"
 #include "ui_thread_window.h"
 
 namespace tavrolunde::testing {

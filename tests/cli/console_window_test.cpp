@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/job_control.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 
 namespace tavrolunde::console {
 namespace {

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "lang/language_fixture.h"
 #include "lang/language_menu.h"
 #include "support/recording_window.h"

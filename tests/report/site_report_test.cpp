@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/file_faults.h"
 #include "platform/locale.h"
 #include "report/report_html.h"

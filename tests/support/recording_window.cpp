@@ -1,6 +1,6 @@
 #include "support/recording_window.h"
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 
 namespace tavrolunde::testing {
 

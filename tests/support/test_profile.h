@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/session.h"
+#include "session/session.h"
 #include "platform/paths.h"
 #include "support/fake_system.h"
 #include "support/recording_window.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/paths.h"
 #include "support/fake_system.h"
 #include "support/recording_window.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "common/helpers.h"
-#include "common/ids.h"
+#include "feedback/job_feedback.h"
+#include "session/control_ids.h"
 #include "platform/last_error.h"
 #include "transfer/python_zip.h"
 #include "transfer/transfer_fixture.h"

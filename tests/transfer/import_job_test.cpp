@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/last_error.h"
 #include "report/site_report.h"
 #include "transfer/python_zip.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/settings_store.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 
 namespace tavrolunde::testing {

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 
 namespace tavrolunde::testing {

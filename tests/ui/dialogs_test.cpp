@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 #include "ui/qt/about_box.h"
 

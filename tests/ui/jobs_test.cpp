@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "archive/zip_archive.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 
 namespace tavrolunde::testing {

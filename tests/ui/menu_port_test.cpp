@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 
 namespace tavrolunde::testing {

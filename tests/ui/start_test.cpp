@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 #include "ui/qt/dialog_units.h"
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "qt_fixture.h"
 
 namespace tavrolunde::testing {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/last_error.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::platform {
 

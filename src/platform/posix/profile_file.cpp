@@ -11,7 +11,7 @@
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/posix/utf8.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::platform {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/posix/utf8.h"
-#include "util/ascii.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::platform::registry_text {
 

@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "ui/console/terminal_text.h"
 
 namespace tavrolunde::console {

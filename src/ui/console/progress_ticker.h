@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "common/session.h"
+#include "session/session.h"
 #include "ui/console/console_window.h"
 
 namespace tavrolunde::console {

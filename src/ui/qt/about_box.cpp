@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/program_icon.h"
 

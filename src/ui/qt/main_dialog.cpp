@@ -18,7 +18,7 @@
 #include <QStatusBar>
 #include <vector>
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/menu_access.h"
 #include "ui/qt/program_icon.h"

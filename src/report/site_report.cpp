@@ -12,15 +12,14 @@
 //  4. Head, created line, status "Reading cache contents", site list, footer.
 //  5. status "Clearing list"; clear the list; commit; open the report.
 // The list is a local object, so it is empty on every way out.
+#include "report/site_report.h"
+
 #include <ctime>
 
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 #include "platform/locale.h"
-#include "report/ad_hosts.h"
-#include "report/entry_classifier.h"
 #include "report/report_html.h"
-#include "report/report_writer.h"
-#include "report/site_report.h"
+#include "report/site_list_writer.h"
 
 namespace tavrolunde::report {
 
@@ -38,13 +37,6 @@ std::string CreatedLine(std::time_t now) {
   return FormatLine(kCreatedLine, {{time, kMaxTimeText}, {date, kMaxTimeText}});
 }
 
-std::string EntryLine(const SiteEntry& entry, bool page, const std::string& pageTitle) {
-  const Insert url{entry.url, kMaxUrlText};
-  if (!page) return FormatLine(kSmallLine, {url, url, url});
-  const Insert title{pageTitle, kMaxTitleText};
-  return FormatLine(IsIndexUrl(entry.url) ? kIndexLine : kPageLine, {url, url, title});
-}
-
 void CommitReport(Session& session, const std::string& reportFile) {
   platform::CommitRequest request;
   request.url = ReportUrl;
@@ -56,26 +48,6 @@ void CommitReport(Session& session, const std::string& reportFile) {
 }
 
 }  // namespace
-
-void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report) {
-  std::string previousSite;
-  std::string pageTitle;
-  for (std::size_t k = 0; k < list.Count(); ++k) {
-    const SiteEntry& entry = list[k];
-    const bool page = ClassifyEntry(entry.url, entry.localFileName, pageTitle);
-    if (!page && options.ShowAllURLs == 0) continue;
-    const Site site = SiteOfUrl(entry.url);
-    const bool adSite = IsAdSite(site.text);
-    if (CompareFolded(site.text, previousSite) != 0) {
-      previousSite = site.text;
-      if (!adSite) {
-        WriteText(report, FormatLine(kSiteHeading, {{site.text, kMaxSiteText}, {site.Host(), kMaxSiteText}}));
-      }
-    }
-    if (adSite) continue;
-    WriteText(report, EntryLine(entry, page, pageTitle));
-  }
-}
 
 void WriteSiteReport(Session& session) {
   SetStatusText(session, LookupText(session, "Seeking cache"));

@@ -2,7 +2,7 @@
 // driven on its own: site headings and entry lines for a sorted site list.
 #pragma once
 
-#include "common/session.h"
+#include "session/session.h"
 #include "platform/file.h"
 #include "report/site_list.h"
 

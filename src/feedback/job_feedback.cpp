@@ -1,6 +1,6 @@
-#include "common/helpers.h"
+#include "feedback/job_feedback.h"
 
-#include "common/ids.h"
+#include "session/control_ids.h"
 #include "lang/lookup_text.h"
 #include "platform/last_error.h"
 
@@ -15,10 +15,6 @@ const char* JobTitleKey(JobKind kind) {
   return kind == JobKind::Export ? "TitleExport" : "TitleImport";
 }
 }  // namespace
-
-std::string LookupText(const Session& session, std::string_view key) {
-  return lang::LookupText(session.languageFolder, session.languageFile, key);
-}
 
 void SetStatusText(Session& session, const std::string& text) {
   session.window->SetStatusText(text);

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/session.h"
+#include "lang/lookup_text.h"
+#include "session/session.h"
 
 namespace tavrolunde {
-
-// The key's text in the current language file (read anew every time).
-std::string LookupText(const Session& session, std::string_view key);
 
 void SetStatusText(Session& session, const std::string& text);
 
