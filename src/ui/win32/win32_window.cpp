@@ -77,7 +77,14 @@ void Win32Window::SetControlText(int id, const std::string& text) {
 }
 
 void Win32Window::EnableControl(int id, bool enabled) {
-  OnUi([&] { EnableWindow(GetDlgItem(dialog_.Handle(), id), enabled); });
+  OnUi([&] {
+    HWND control = GetDlgItem(dialog_.Handle(), id);
+    const bool hadFocus = GetFocus() == control;
+    EnableWindow(control, enabled);
+    // A disabled control keeps the keyboard focus and ignores the keys: hand
+    // it on (when a job locks the window, to Stop) so Space and Return still work.
+    if (!enabled && hadFocus) SendMessageA(dialog_.Handle(), WM_NEXTDLGCTL, 0, FALSE);
+  });
 }
 
 std::string Win32Window::ControlText(int id) {
