@@ -7,15 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/job_control.h"
+#include "program_version.h"
 #include "session/session.h"
 #include "lang/language_menu.h"
 
 namespace tavrolunde::app {
 
 inline constexpr const char* kVersionLine = "Tavrolunde Version 1.4.1";
+static_assert(std::string_view(kVersionLine).ends_with(kProgramVersion), "the build's version");
 inline constexpr const char* kWebPage = "https://www.tavrolunde.net/";
 inline constexpr const char* kDefaultArchivePath = "c:\\cache.zip";
 

@@ -14,4 +14,8 @@ std::string UserLanguageEnglishName();
 std::string FormatTimeNoSeconds(std::time_t when);
 std::string FormatShortDate(std::time_t when);
 
+// The name, as HTML declares it, of the 8-bit character set that texts on
+// this system are in: "UTF-8" on Linux.
+std::string CodePageCharsetName();
+
 }  // namespace tavrolunde::platform

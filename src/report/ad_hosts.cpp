@@ -1,6 +1,13 @@
 // The ad-host table and its test. The table has a fixed shape (68 slots of 25
 // bytes, 62 different names, six of them twice), checked below at compile time
 // so that an edit of the names cannot break it unnoticed.
+//
+// The names are advertising and analytics servers that pages load today, each
+// taken as it stands from the domain rules of EasyList and EasyPrivacy (the
+// port and the numeric address too). A name matches as a substring, so the
+// registered domain is listed rather than one of its hosts, and names short or
+// plain enough to occur inside an ordinary site's name are left out. The most
+// common six stand twice, as the shape asks.
 #include "report/ad_hosts.h"
 
 namespace tavrolunde::report {
@@ -8,29 +15,20 @@ namespace tavrolunde::report {
 namespace {
 
 constexpr AdHostSlot kAdHosts[kAdHostSlots] = {
-    "ads.bannerloop.net",     "adserver.clickmesh.com", "banners.pixelfair.net",
-    "count.webtally.net:8080", "counter.hitlantern.com", "stats.visitledger.net",
-    "ad.rotatorhub.com",      "adimg.banneryard.net",   "ads.spotlightnet.com",
-    "track.clickorbit.net",   "hits.pagecounter.org",   "img.adtapestry.com",
-    "adlog.visitmeter.net",   "banner.swapring.com",    "adfarm.netplacard.com",
-    "ads.topsitelist.net",    "counter.freehitbox.com", "rotator.adsquare.net",
-    "ads.bannerloop.net",     "ad.mediabillboard.com",  "stat.webcensus.org",
-    "adcontent.bannerweb.net", "bn.linkexch.net",       "tracker.pagebeacon.com",
-    "ads.clickcircuit.net",   "hitcount.sitegauge.com", "counter.hitlantern.com",
-    "adsrv.promoframe.net",   "c.countboard.net",       "banners.partnerweave.org",
-    "ad.pixelposter.com",     "servedby.adstripe.net",  "log.statpulse.com",
-    "banman.webmarquee.net",  "hits.pagecounter.org",   "ads.freebannerz.com",
-    "counter.visitdial.net",  "adclick.promowave.com",  "media.adlantern.net",
-    "ad.sitesponsor.net",     "hitbox.tallymark.com",   "bn.linkexch.net",
-    "adunit.bannergrid.com",  "stats.clicktrail.org",   "ads.portalpromo.net",
-    "track.hitstream.net",    "adframe.netstall.com",   "banners.webbazaar.net",
-    "counter.webabacus.com",  "ad.popunderhub.com",     "adpix.spotbanner.net",
-    "ads.freebannerz.com",    "ads.newsticker-ads.com", "cnt.visitnumber.net",
-    "adserve.ringbanner.com", "images.adbroadway.net",  "stat.surfcounter.com",
-    "ads.sponsorstrip.net",   "click.adjunction.com",   "ad.webpennant.net",
-    "counter.siteturns.com",  "adpix.spotbanner.net",   "adsys.bannerbarn.net",
-    "track.visitscope.net",   "ads.medianook.com",      "hits.webclicker.net",
-    "192.0.2.117",            "adtrack.pixeltally.com",
+    "doubleclick.net", "googlesyndication.com", "googleadservices.com", "google-analytics.com",
+    "googletagmanager.com", "googletagservices.com", "amazon-adsystem.com", "adnxs.com",
+    "criteo.net", "criteo.com", "taboola.com", "outbrain.com", "scorecardresearch.com",
+    "quantserve.com", "quantcount.com", "hotjar.com", "adsrvr.org", "pubmatic.com",
+    "rubiconproject.com", "openx.net", "doubleclick.net", "casalemedia.com", "moatads.com",
+    "2mdn.net", "adform.net", "smartadserver.com", "yieldmo.com", "sharethrough.com", "teads.tv",
+    "bidswitch.net", "googlesyndication.com", "contextweb.com", "adroll.com", "demdex.net",
+    "omtrdc.net", "everesttech.net", "krxd.net", "bluekai.com", "exelator.com", "mathtag.com",
+    "google-analytics.com", "popads.net", "propellerads.com", "chartbeat.net", "nr-data.net",
+    "mixpanel.com", "segment.io", "clarity.ms", "bat.bing.com", "ads-twitter.com",
+    "googletagmanager.com", "ads.linkedin.com", "connect.facebook.net", "statcounter.com",
+    "histats.com", "gemius.pl", "mc.yandex.ru", "33across.com", "adnxs.com", "lijit.com",
+    "indexww.com", "yieldlab.net", "adsafeprotected.com", "doubleverify.com",
+    "scorecardresearch.com", "rlcdn.com", "etwun.com:8080", "141.98.82.232",
 };
 
 constexpr std::size_t NameLength(const AdHostSlot& slot) {

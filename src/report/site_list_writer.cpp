@@ -24,6 +24,7 @@ std::string EntryLine(const SiteEntry& entry, bool page, const std::string& page
 }  // namespace
 
 void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report) {
+  WriteText(report, kSiteListStart);
   std::string previousSite;
   std::string pageTitle;
   for (std::size_t k = 0; k < list.Count(); ++k) {
@@ -41,6 +42,7 @@ void WriteSiteList(const SiteList& list, const JobOptions& options, platform::Fi
     if (adSite) continue;
     WriteText(report, EntryLine(entry, page, pageTitle));
   }
+  WriteText(report, kSiteListEnd);
 }
 
 }  // namespace tavrolunde::report

@@ -9,7 +9,7 @@
 //     any entry) and have the cache create the new report file.
 //  3. Open the report file. If that fails: the empty file the cache made is
 //     deleted, list cleared, status cleared, nothing committed, nothing shown.
-//  4. Head, created line, status "Reading cache contents", site list, footer.
+//  4. Head (with its character set), created line, status "Reading cache contents", site list, footer.
 //  5. status "Clearing list"; clear the list; commit; open the report.
 // The list is a local object, so it is empty on every way out.
 #include "report/site_report.h"
@@ -18,6 +18,7 @@
 
 #include "feedback/job_feedback.h"
 #include "platform/locale.h"
+#include "program_version.h"
 #include "report/report_html.h"
 #include "report/site_list_writer.h"
 
@@ -31,10 +32,16 @@ void WriteText(platform::File& report, std::string_view text) {
   report.Write(text.data(), text.size());  // a failed write does not stop the report
 }
 
+std::string Head(bool systemColors) {
+  const std::string charset = platform::CodePageCharsetName();
+  return FormatLine(systemColors ? kPlainHead : kColouredHead, {{charset, kMaxTimeText}});
+}
+
 std::string CreatedLine(std::time_t now) {
   const std::string time = platform::FormatTimeNoSeconds(now);
   const std::string date = platform::FormatShortDate(now);
-  return FormatLine(kCreatedLine, {{time, kMaxTimeText}, {date, kMaxTimeText}});
+  return FormatLine(kCreatedLine,
+                    {{kProgramVersion, kMaxTimeText}, {time, kMaxTimeText}, {date, kMaxTimeText}});
 }
 
 void CommitReport(Session& session, const std::string& reportFile) {
@@ -72,7 +79,7 @@ void WriteSiteReport(Session& session) {
     SetStatusText(session, "");
     return;
   }
-  WriteText(report, session.options.UseSystemColors != 0 ? kPlainHead : kColouredHead);
+  WriteText(report, Head(session.options.UseSystemColors != 0));
   WriteText(report, CreatedLine(std::time(nullptr)));
   SetStatusText(session, LookupText(session, "Reading cache contents"));
   WriteSiteList(list, session.options, report);

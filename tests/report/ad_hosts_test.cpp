@@ -19,19 +19,21 @@ TEST(IsAdSiteTest, ListedNamesAnywhereInTheSiteText) {
     bool expected;
   };
   const Case cases[] = {
-      {"http://ads.bannerloop.net", true},
-      {"https://eu.ads.bannerloop.net", true},          // sub-domain
-      {"http://ads.bannerloop.network", true},          // longer name
-      {"http://ads.bannerloop.net:8000", true},         // port after it
-      {"http://count.webtally.net:8080", true},         // the name with a port
-      {"http://count.webtally.net:80", false},          // another port is another name
-      {"http://count.webtally.net:80801", true},
-      {"http://192.0.2.117", true},                     // the numeric address
-      {"http://192.0.2.11", false},
-      {"http://ADS.BANNERLOOP.NET", false},             // letter case counts
-      {"http://Ads.bannerloop.net", false},
+      {"http://ads.doubleclick.net", true},             // a host of a listed domain
+      {"https://securepubads.g.doubleclick.net", true},
+      {"http://www.google-analytics.com", true},
+      {"http://doubleclick.network", true},             // longer name
+      {"http://ib.adnxs.com:8000", true},               // port after it
+      {"http://etwun.com:8080", true},                  // the name with a port
+      {"http://etwun.com:80", false},                   // another port is another name
+      {"http://etwun.com:80801", true},
+      {"http://141.98.82.232", true},                   // the numeric address
+      {"http://141.98.82.23", false},
+      {"http://ADS.DOUBLECLICK.NET", false},            // letter case counts
+      {"http://Doubleclick.net", false},
       {"http://www.example.com", false},
-      {"http://bannerloop.net", false},
+      {"http://www.google.com", false},
+      {"http://www.linkedin.com", false},               // only its ad host is listed
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAdSite(c.site), c.expected) << c.site;

@@ -20,9 +20,9 @@ TEST(EscapeHtmlTest, AngleBracketsAndQuoteOnly) {
 TEST(FormatLineTest, FillsTheTemplateInOrder) {
   EXPECT_EQ(FormatLine(kPageLine, {{"http://a/\"x", kMaxUrlText}, {"http://a/\"x", kMaxUrlText},
                                    {"<b>T</b>", kMaxTitleText}}),
-            "<dd><a href=\"http://a/&quot;x\" title=\"http://a/&quot;x\">&lt;b&gt;T&lt;/b&gt;</a><br>\r\n");
+            "<dd><a href=\"http://a/&quot;x\" title=\"http://a/&quot;x\">&lt;b&gt;T&lt;/b&gt;</a></dd>\r\n");
   EXPECT_EQ(FormatLine(kSiteHeading, {{"http://h.example", 499}, {"h.example", 499}}),
-            "<a class=site href=\"http://h.example/\"><b>h.example</b></a><br>\r\n");
+            "<dt><a class=site href=\"http://h.example/\"><b>h.example</b></a></dt>\r\n");
 }
 
 TEST(FormatLineTest, TextsEndAtAZeroByteAndAreCutToTheirSize) {
@@ -39,17 +39,17 @@ TEST(FormatLineTest, OverlongLineSharesTheRoomAndKeepsTheMarkup) {
   const std::string line =
       FormatLine(kIndexLine, {{url, kMaxUrlText}, {url, kMaxUrlText}, {title, kMaxTitleText}});
   EXPECT_LE(line.size(), kMaxLineText);
-  EXPECT_GT(line.size(), kMaxLineText - 10);
+  EXPECT_GT(line.size(), kMaxLineText - 11);
   const std::string head = "<dd><a class=index href=\"";
   ASSERT_EQ(line.compare(0, head.size(), head), 0);
-  EXPECT_EQ(line.substr(line.size() - 10), "</a><br>\r\n");
+  EXPECT_EQ(line.substr(line.size() - 11), "</a></dd>\r\n");
   // Both URLs keep the same share; the title holds whole references only.
   const std::size_t hrefEnd = line.find('"', head.size());
   const std::size_t titleStart = line.find("title=\"") + 7;
   const std::size_t titleEnd = line.find('"', titleStart);
   EXPECT_TRUE(line.substr(head.size(), hrefEnd - head.size()) == line.substr(titleStart, titleEnd - titleStart));
   const std::size_t textStart = line.find('>', titleEnd) + 1;
-  const std::string text = line.substr(textStart, line.size() - 10 - textStart);
+  const std::string text = line.substr(textStart, line.size() - 11 - textStart);
   EXPECT_EQ(text.size() % 6, 0u);
   EXPECT_EQ(text.find("&quot;&quot;"), 0u);
   EXPECT_EQ(text.find_first_not_of("&quot;"), std::string::npos);
@@ -59,7 +59,7 @@ TEST(FormatLineTest, ShortTextsKeepAllTheyNeedWhenOthersAreCut) {
   const std::string url = "http://x.example/" + std::string(kMaxUrlText, 'u');
   const std::string line = FormatLine(kPageLine, {{url, kMaxUrlText}, {url, kMaxUrlText}, {"Short", 100}});
   EXPECT_LE(line.size(), kMaxLineText);
-  EXPECT_NE(line.find(">Short</a><br>\r\n"), std::string::npos);
+  EXPECT_NE(line.find(">Short</a></dd>\r\n"), std::string::npos);
 }
 
 TEST(HeadsTest, BracesOfTheLinkRulesStandAtPosition16) {

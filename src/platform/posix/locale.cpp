@@ -147,4 +147,6 @@ std::string FormatShortDate(std::time_t when) {
   return Format(nl_langinfo_l(D_FMT, locale.Get()), when, locale.Get());
 }
 
+std::string CodePageCharsetName() { return "UTF-8"; }
+
 }  // namespace tavrolunde::platform

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/paths.h"
+#include "program_version.h"
 
 namespace tavrolunde::console {
 
@@ -13,6 +15,7 @@ inline constexpr int kExitFailed = 1;   // the job failed
 inline constexpr int kExitUsage = 2;    // the command line was not understood
 
 inline constexpr const char* kVersionText = "Tavrolunde 1.4.1";
+static_assert(std::string_view(kVersionText).ends_with(kProgramVersion), "the build's version");
 
 std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt);
 

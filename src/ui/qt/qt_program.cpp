@@ -45,7 +45,7 @@ void RunMainWindow(Session& session) {
 int RunQtProgram(int argc, char** argv, const platform::ProfilePaths& profile) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrolunde"));
-  QApplication::setApplicationVersion(QStringLiteral("1.4.1"));
+  QApplication::setApplicationVersion(QString::fromUtf8(kProgramVersion.data(), kProgramVersion.size()));
   QApplication::setWindowIcon(ui::ProgramIcon());
   // The window ends the program by being destroyed, never by being closed.
   QApplication::setQuitOnLastWindowClosed(false);
