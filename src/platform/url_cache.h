@@ -93,6 +93,14 @@ class UrlCache {
   // is taken from the file. False with LastError set on failure, in which case
   // the URL's previous entry is unchanged.
   virtual bool Commit(const CommitRequest& request) = 0;
+
+  // Between BeginGroup and EndGroup the store may gather commits into larger
+  // transactions, so that a long run of them (an import) does not pay for a
+  // disk flush each. A grouped commit is durable once its group is: a process
+  // killed meanwhile loses at most the commits of the open group and keeps
+  // every entry it had before them; their files are never listed.
+  virtual void BeginGroup() {}
+  virtual void EndGroup() {}
 };
 
 // The store of a profile folder (created on first use).

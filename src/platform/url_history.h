@@ -14,6 +14,10 @@ class UrlHistory {
   // Adds or refreshes the URL with its title (8-bit text of the system code
   // page). False on failure; callers do not report it.
   virtual bool AddUrl(std::string_view url, std::string_view title) = 0;
+  // Between BeginGroup and EndGroup additions may be gathered into larger
+  // transactions; a process killed meanwhile loses at most the open group.
+  virtual void BeginGroup() {}
+  virtual void EndGroup() {}
 };
 
 // The history of the profile; null when it cannot be opened.

@@ -52,6 +52,7 @@
 #include "transfer/history_entry.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
+#include "transfer/write_groups.h"
 
 namespace tavrolunde::transfer {
 
@@ -157,6 +158,7 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
 
 LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
   Session& session = run.session;
+  const WriteGroups groups(*session.cache, session.history);
   for (uint32_t k = 0; k < count; ++k) {
     ShowTitleProgress(session, static_cast<int32_t>(k), JobKind::Import);
     IndexRecord record;

@@ -1,6 +1,7 @@
 // The URL cache store across processes: a process killed in the middle of a
 // stream of commits, replacements and removals leaves every listed entry with
-// its complete file, and two processes committing at once both succeed.
+// its complete file, single or grouped as an import groups them, and two
+// processes committing at once (one of them grouping) both succeed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +34,9 @@ std::string Body(const std::string& url, int serial) {
 }
 
 // Runs in a child: commits forever until killed.
-[[noreturn]] void CommitForever(const std::string& store, unsigned seed) {
+[[noreturn]] void CommitForever(const std::string& store, unsigned seed, bool grouped) {
   auto cache = OpenUrlCache(store);
+  if (grouped) cache->BeginGroup();
   std::mt19937 random(seed);
   for (int serial = 0;; ++serial) {
     const std::string url = "http://h/u" + std::to_string(random() % 60) + ".html";
@@ -47,14 +49,17 @@ std::string Body(const std::string& url, int serial) {
 }
 
 // Runs in a child: commits `count` entries and exits with the number of failures.
-[[noreturn]] void CommitSome(const std::string& store, const std::string& prefix, int count) {
+[[noreturn]] void CommitSome(const std::string& store, const std::string& prefix, int count,
+                             bool grouped) {
   auto cache = OpenUrlCache(store);
+  if (grouped) cache->BeginGroup();
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     const std::string url = (i % 5 == 0 ? "http://h/shared" + std::to_string(i)
                                         : "http://h/" + prefix + std::to_string(i));
     if (!PutEntry(*cache, url, Body(url, i))) ++failures;
   }
+  cache->EndGroup();
   cache.reset();
   _exit(failures > 100 ? 100 : failures);
 }
@@ -74,14 +79,16 @@ void ExpectEveryEntryWhole(const std::string& store) {
   }
 }
 
-TEST(UrlCacheProcesses, KillInTheMiddleOfCommitsLeavesOldOrNewEntry) {
+class KillDuringCommits : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KillDuringCommits, LeavesTheOldOrTheNewEntryWithItsWholeFile) {
   ScratchFolder folder;
   const std::string store = folder / "urlcache/";
   std::mt19937 random(12345);
   for (int round = 0; round < 12; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) CommitForever(store, static_cast<unsigned>(round));
+    if (child == 0) CommitForever(store, static_cast<unsigned>(round), GetParam());
     std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 150));
     kill(child, SIGKILL);
     int status = 0;
@@ -94,6 +101,9 @@ TEST(UrlCacheProcesses, KillInTheMiddleOfCommitsLeavesOldOrNewEntry) {
   EXPECT_FALSE(AllEntries(*cache).empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(SingleAndGrouped, KillDuringCommits, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Grouped" : "Single"; });
+
 TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
   ScratchFolder folder;
   const std::string store = folder / "urlcache/";
@@ -103,7 +113,7 @@ TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
   for (int i = 0; i < 2; ++i) {
     children[i] = fork();
     ASSERT_GE(children[i], 0);
-    if (children[i] == 0) CommitSome(store, prefixes[i], kCount);
+    if (children[i] == 0) CommitSome(store, prefixes[i], kCount, i == 0);
   }
   for (pid_t child : children) {
     int status = 0;

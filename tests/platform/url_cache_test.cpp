@@ -256,6 +256,37 @@ TEST_F(UrlCacheTest, SecondConnectionSeesCommitsAndTheStoreSurvivesReopening) {
   EXPECT_EQ(AllEntries(*reopened).size(), 3u);
 }
 
+// Grouped commits are seen at once by the connection that made them and by
+// others only when the group ends; a replaced file stays until then, so the
+// rows other connections see always name files that exist.
+TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
+  auto other = OpenUrlCache(Store());
+  std::string first, second;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/g.html", "old", &first));
+  cache_->BeginGroup();
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/g.html", "newer", &second));
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/added", "added"));
+  CacheEntryInfo entry;
+  ASSERT_EQ(cache_->Lookup("http://h/g.html", entry), LookupResult::Found);
+  EXPECT_EQ(entry.localFileName, second);
+  EXPECT_EQ(AllEntries(*other).at("http://h/g.html").localFileName, first);
+  EXPECT_EQ(AllEntries(*other).count("http://h/added"), 0u);
+  EXPECT_TRUE(FileExists(first));
+
+  cache_->EndGroup();
+  const auto entries = AllEntries(*other);
+  EXPECT_EQ(entries.at("http://h/g.html").localFileName, second);
+  EXPECT_EQ(entries.count("http://h/added"), 1u);
+  EXPECT_FALSE(FileExists(first));
+  // A removal inside a group commits the group first, then itself.
+  cache_->BeginGroup();
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/late", "late"));
+  ASSERT_TRUE(cache_->Remove("http://h/added"));
+  EXPECT_EQ(AllEntries(*other).count("http://h/late"), 1u);
+  cache_->EndGroup();
+  EXPECT_EQ(AllEntries(*other).size(), 2u);
+}
+
 TEST_F(UrlCacheTest, AStoreThatCannotBeMadeFailsEveryCall) {
   WriteFileBytes(folder_ / "blocker", "a file where the store folder should be");
   auto broken = OpenUrlCache(folder_ / "blocker/urlcache");

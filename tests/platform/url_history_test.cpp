@@ -77,6 +77,21 @@ TEST(UrlHistory, TwoOpeningsShareTheFile) {
   EXPECT_EQ(rows[0].title, "uno");
 }
 
+TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
+  ScratchFolder folder;
+  const std::string file = folder / "history.sqlite";
+  auto history = OpenUrlHistory(file);
+  ASSERT_NE(history, nullptr);
+  history->BeginGroup();
+  EXPECT_TRUE(history->AddUrl("http://h/1", "one"));
+  EXPECT_TRUE(history->AddUrl("http://h/2", "two"));
+  EXPECT_TRUE(Rows(file).empty());
+  history->EndGroup();
+  EXPECT_EQ(Rows(file).size(), 2u);
+  EXPECT_TRUE(history->AddUrl("http://h/3", "three"));  // single again
+  EXPECT_EQ(Rows(file).size(), 3u);
+}
+
 TEST(UrlHistory, OpeningFailsWhereNoHistoryCanBeKept) {
   ScratchFolder folder;
   testing::WriteFileBytes(folder / "plain", "");

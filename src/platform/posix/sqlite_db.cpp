@@ -90,6 +90,13 @@ void Statement::BindText(int index, std::string_view text) {
 
 void Statement::BindInt(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
 
+void Statement::Reset() {
+  if (!stmt_) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  failed_ = false;
+}
+
 bool Statement::Step() {
   if (!stmt_) return false;
   const int result = sqlite3_step(stmt_);
@@ -131,6 +138,30 @@ bool Transaction::Commit() {
   if (!db_.Exec("COMMIT")) return false;
   done_ = true;
   return true;
+}
+
+bool WriteGroup::Open() {
+  if (transaction_) return true;
+  transaction_.emplace(db_);
+  if (!transaction_->Began()) {
+    transaction_.reset();
+    return false;
+  }
+  writes_ = 0;
+  began_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+bool WriteGroup::Due() const {
+  return transaction_ &&
+         (writes_ >= maxWrites_ || std::chrono::steady_clock::now() - began_ >= maxAge_);
+}
+
+bool WriteGroup::Commit() {
+  if (!transaction_) return true;
+  const bool committed = transaction_->Commit();
+  transaction_.reset();
+  return committed;
 }
 
 }  // namespace tavrolunde::platform::sqlite

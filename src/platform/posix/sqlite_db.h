@@ -3,8 +3,10 @@
 // SQLite's result codes turned into the thread's last error.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,8 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   bool Ok() const { return stmt_ != nullptr; }
+  // Makes a used statement ready to run again, with no parameters bound.
+  void Reset();
   // Parameters count from 1. Blobs are copied by SQLite.
   void BindBlob(int index, std::string_view bytes);
   void BindText(int index, std::string_view text);
@@ -78,6 +82,33 @@ class Transaction {
   Database& db_;
   bool began_ = false;
   bool done_ = false;
+};
+
+// One transaction kept open across a run of writes and committed once it
+// holds `maxWrites` of them or is `maxAge` old, so that a long run of writes
+// (an import) pays for one journal sync per group instead of one per write.
+// A group still open when this ends is rolled back.
+class WriteGroup {
+ public:
+  WriteGroup(Database& db, int maxWrites, std::chrono::milliseconds maxAge)
+      : db_(db), maxWrites_(maxWrites), maxAge_(maxAge) {}
+
+  bool IsOpen() const { return transaction_.has_value(); }
+  // Begins the group's transaction unless one is open; false with LastError set.
+  bool Open();
+  void CountWrite() { ++writes_; }
+  bool Due() const;
+  // Commits the open group (true when none is open); the group is closed
+  // either way, a failed commit rolled back.
+  bool Commit();
+
+ private:
+  Database& db_;
+  int maxWrites_;
+  std::chrono::milliseconds maxAge_;
+  std::optional<Transaction> transaction_;
+  int writes_ = 0;
+  std::chrono::steady_clock::time_point began_;
 };
 
 }  // namespace tavrolunde::platform::sqlite

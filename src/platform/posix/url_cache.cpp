@@ -23,6 +23,12 @@
 //     its place, however many commits and removals run beside it.
 //  3. Every local file is a plain name inside one of the store's folders, both
 //     when Create hands it out and when Commit accepts it.
+//  4. Grouped commits (an import) share one transaction of up to
+//     kGroupCommits commits or kGroupMillis. Before it commits, the file
+//     system is flushed, so the files it names are on the disk before their
+//     rows: a power loss costs at most the last group, never a row whose
+//     file is damaged. Old files that the group replaced go only after it
+//     has committed (invariant 1).
 #include "platform/url_cache.h"
 
 #include <fcntl.h>
@@ -54,6 +60,8 @@ constexpr int kRandomNameTries = 64;
 constexpr std::size_t kRememberedNames = 4096;
 constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
+constexpr int kGroupCommits = 500;
+constexpr std::chrono::milliseconds kGroupMillis{250};
 
 constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS folders(slot INTEGER PRIMARY KEY, name TEXT NOT NULL);
@@ -103,8 +111,60 @@ class Store {
     if (folder_.empty() || folder_.back() != '/') folder_ += '/';
   }
 
+  ~Store() {
+    std::lock_guard lock(mutex_);
+    RemoveFiles(EndGroupLocked());
+  }
+
   std::mutex& Mutex() { return mutex_; }
   const std::string& Folder() const { return folder_; }
+
+  // A statement prepared once per connection, reset when the use ends.
+  class Prepared {
+   public:
+    explicit Prepared(sqlite::Statement& statement) : statement_(statement) {}
+    ~Prepared() { statement_.Reset(); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite::Statement& operator*() const { return statement_; }
+    sqlite::Statement* operator->() const { return &statement_; }
+
+   private:
+    sqlite::Statement& statement_;
+  };
+
+  // Needs Database() to have succeeded.
+  Prepared Statement(const std::string& sql) {
+    auto& slot = statements_[sql];
+    if (!slot || !slot->Ok()) slot = std::make_unique<sqlite::Statement>(*db_, sql.c_str());
+    return Prepared(*slot);
+  }
+
+  // Grouped commits (invariant 4). Every call below needs the mutex held.
+  void BeginGroupLocked() { grouping_ = true; }
+  bool Grouping() const { return grouping_ && db_; }
+  sqlite::WriteGroup& Group() {
+    if (!group_) group_.emplace(*db_, kGroupCommits, kGroupMillis);
+    return *group_;
+  }
+  void FreeAfterGroup(std::string relative) { freedByGroup_.push_back(std::move(relative)); }
+  // Commits the open group; fills `freed` with the files it let go.
+  bool CommitGroup(std::vector<std::string>& freed);
+  // Commits a group that is due, so that no group is held open for long.
+  std::vector<std::string> CommitDueGroup() {
+    std::vector<std::string> freed;
+    if (group_ && group_->Due()) CommitGroup(freed);
+    return freed;
+  }
+  std::vector<std::string> EndGroupLocked() {
+    std::vector<std::string> freed;
+    CommitGroup(freed);
+    grouping_ = false;
+    return freed;
+  }
+  void RemoveFiles(const std::vector<std::string>& relativeNames) const {
+    for (const std::string& name : relativeNames) ::unlink((folder_ + name).c_str());
+  }
 
   // Opens the index on first use (again after a failure), creating the store.
   sqlite::Database* Database() {
@@ -159,15 +219,28 @@ class Store {
   }
 
  private:
-  bool LoadFolders(sqlite::Database& db) {
-    sqlite::Transaction transaction(db);
-    if (!transaction.Began() || !db.Exec(kSchema)) return false;
+  bool ReadFolders(sqlite::Database& db) {
     contentFolders_.clear();
-    {
-      sqlite::Statement select(db, "SELECT name FROM folders ORDER BY slot");
-      while (select.Step()) contentFolders_.push_back(select.Blob(0));
-      if (select.Failed()) return false;
+    sqlite::Statement select(db, "SELECT name FROM folders ORDER BY slot");
+    while (select.Step()) contentFolders_.push_back(select.Blob(0));
+    return !select.Failed();
+  }
+
+  bool LoadFolders(sqlite::Database& db) {
+    // A store already set up is only read, so that opening it never waits for
+    // another connection's write transaction (an import's group).
+    if (!ReadFolders(db) || contentFolders_.size() != kContentFolders) {
+      if (!SetUpFolders(db)) return false;
     }
+    for (const std::string& folder : contentFolders_) {
+      if (!CreateDirectories(folder_ + folder)) return false;
+    }
+    return CreateDirectories(folder_ + cookieFolder_);
+  }
+
+  bool SetUpFolders(sqlite::Database& db) {
+    sqlite::Transaction transaction(db);
+    if (!transaction.Began() || !db.Exec(kSchema) || !ReadFolders(db)) return false;
     if (contentFolders_.size() != kContentFolders) {
       contentFolders_.clear();
       if (!db.Exec("DELETE FROM folders")) return false;
@@ -179,21 +252,46 @@ class Store {
         if (!insert.Run()) return false;
       }
     }
-    if (!transaction.Commit()) return false;
-    for (const std::string& folder : contentFolders_) {
-      if (!CreateDirectories(folder_ + folder)) return false;
-    }
-    return CreateDirectories(folder_ + cookieFolder_);
+    return transaction.Commit();
   }
 
   std::mutex mutex_;
   std::unordered_map<std::string, int> nextCounter_;
   std::string folder_;
   std::unique_ptr<sqlite::Database> db_;
+  // Both use db_, so they are declared after it and end before it.
+  std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+  std::optional<sqlite::WriteGroup> group_;
+  bool grouping_ = false;
+  std::vector<std::string> freedByGroup_;
   std::vector<std::string> contentFolders_;
   std::string cookieFolder_ = kCookieFolder;
   std::mt19937_64 random_;
 };
+
+// Flushes the file system first: the group's files must be on the disk
+// before the rows that name them are.
+bool SyncFilesOf(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailWith(static_cast<ErrorCode>(errno));
+  const bool synced = ::syncfs(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  return synced || FailWith(static_cast<ErrorCode>(error));
+}
+
+bool Store::CommitGroup(std::vector<std::string>& freed) {
+  if (!group_ || !group_->IsOpen()) return true;
+  if (!SyncFilesOf(folder_)) {
+    group_.reset();  // rolled back: the old rows and their files stay
+    freedByGroup_.clear();
+    return false;
+  }
+  const bool committed = group_->Commit();
+  if (committed) freed.insert(freed.end(), freedByGroup_.begin(), freedByGroup_.end());
+  freedByGroup_.clear();
+  return committed;
+}
 
 void FillEntry(const Store& store, const sqlite::Statement& row, CacheEntryInfo& entry) {
   entry.url = row.Blob(1);
@@ -277,19 +375,24 @@ class SqliteUrlCache : public UrlCache {
   std::unique_ptr<CacheWalk> Walk() override { return std::make_unique<StoreWalk>(store_); }
 
   LookupResult Lookup(std::string_view url, CacheEntryInfo& entry) override {
+    std::vector<std::string> freed;
+    const LookupResult result = LookupLocked(url, entry, freed);
+    store_->RemoveFiles(freed);
+    return result;
+  }
+
+  void BeginGroup() override {
     std::lock_guard lock(store_->Mutex());
-    sqlite::Database* db = store_->Database();
-    if (!db) return LookupResult::Failed;
-    const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
-    sqlite::Statement select(*db, sql.c_str());
-    select.BindBlob(1, url);
-    if (select.Step()) {
-      FillEntry(*store_, select, entry);
-      return LookupResult::Found;
+    store_->BeginGroupLocked();
+  }
+
+  void EndGroup() override {
+    std::vector<std::string> freed;
+    {
+      std::lock_guard lock(store_->Mutex());
+      freed = store_->EndGroupLocked();
     }
-    if (select.Failed()) return LookupResult::Failed;
-    SetLastError(ErrorFileNotFound());
-    return LookupResult::Absent;
+    store_->RemoveFiles(freed);
   }
 
   bool Remove(std::string_view url) override;
@@ -298,26 +401,47 @@ class SqliteUrlCache : public UrlCache {
   bool Commit(const CommitRequest& request) override;
 
  private:
+  LookupResult LookupLocked(std::string_view url, CacheEntryInfo& entry,
+                            std::vector<std::string>& freed) {
+    std::lock_guard lock(store_->Mutex());
+    if (!store_->Database()) return LookupResult::Failed;
+    freed = store_->CommitDueGroup();
+    static const std::string sql =
+        std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
+    const Store::Prepared select = store_->Statement(sql);
+    select->BindBlob(1, url);
+    if (select->Step()) {
+      FillEntry(*store_, *select, entry);
+      return LookupResult::Found;
+    }
+    if (select->Failed()) return LookupResult::Failed;
+    SetLastError(ErrorFileNotFound());
+    return LookupResult::Absent;
+  }
+
+  bool CommitLocked(const CommitRequest& request, std::vector<std::string>& freed);
+
   std::shared_ptr<Store> store_;
 };
 
 bool SqliteUrlCache::Remove(std::string_view url) {
-  std::string file;
+  std::vector<std::string> freed;
   {
     std::lock_guard lock(store_->Mutex());
-    sqlite::Database* db = store_->Database();
-    if (!db) return false;
-    sqlite::Transaction transaction(*db);
+    if (!store_->Database()) return false;
+    // A removal is not grouped: it commits what is grouped so far, then itself.
+    if (!store_->CommitGroup(freed)) return false;
+    sqlite::Transaction transaction(*store_->Database());
     if (!transaction.Began()) return false;
-    sqlite::Statement select(*db, "SELECT id, file FROM entries WHERE url = ?");
-    select.BindBlob(1, url);
-    if (!select.Step()) return select.Failed() ? false : FailWith(ErrorFileNotFound());
-    sqlite::Statement erase(*db, "DELETE FROM entries WHERE id = ?");
-    erase.BindInt(1, select.Int(0));
-    if (!erase.Run() || !transaction.Commit()) return false;
-    file = select.Blob(1);
+    const Store::Prepared select = store_->Statement("SELECT id, file FROM entries WHERE url = ?");
+    select->BindBlob(1, url);
+    if (!select->Step()) return select->Failed() ? false : FailWith(ErrorFileNotFound());
+    const Store::Prepared erase = store_->Statement("DELETE FROM entries WHERE id = ?");
+    erase->BindInt(1, select->Int(0));
+    if (!erase->Run() || !transaction.Commit()) return false;
+    freed.push_back(select->Blob(1));
   }
-  if (!file.empty()) ::unlink((store_->Folder() + file).c_str());  // gone already is fine
+  store_->RemoveFiles(freed);  // gone already is fine
   return true;
 }
 
@@ -402,14 +526,14 @@ bool CheckLocalFile(const Store& store, std::string_view path, std::string& rela
 }
 
 // A file that another URL's entry holds would be deleted with that entry.
-bool RefuseFileOfOtherEntry(sqlite::Database& db, const std::string& relative,
-                            std::string_view url) {
+bool RefuseFileOfOtherEntry(Store& store, const std::string& relative, std::string_view url) {
   if (relative.empty()) return true;
-  sqlite::Statement owner(db, "SELECT 1 FROM entries WHERE file = ? AND url != ?");
-  owner.BindText(1, relative);
-  owner.BindBlob(2, url);
-  if (owner.Step()) return FailWith(EINVAL);
-  return !owner.Failed();
+  const Store::Prepared owner =
+      store.Statement("SELECT 1 FROM entries WHERE file = ? AND url != ?");
+  owner->BindText(1, relative);
+  owner->BindBlob(2, url);
+  if (owner->Step()) return FailWith(EINVAL);
+  return !owner->Failed();
 }
 
 struct ExistingRow {
@@ -418,27 +542,29 @@ struct ExistingRow {
   int64_t hitRate = 0;
 };
 
-bool FindRow(sqlite::Database& db, std::string_view url, ExistingRow& row) {
-  sqlite::Statement select(db, "SELECT id, file, hit_rate FROM entries WHERE url = ?");
-  select.BindBlob(1, url);
-  if (select.Step()) {
-    row = ExistingRow{select.Int(0), select.Blob(1), select.Int(2)};
+bool FindRow(Store& store, std::string_view url, ExistingRow& row) {
+  const Store::Prepared select =
+      store.Statement("SELECT id, file, hit_rate FROM entries WHERE url = ?");
+  select->BindBlob(1, url);
+  if (select->Step()) {
+    row = ExistingRow{select->Int(0), select->Blob(1), select->Int(2)};
   }
-  return !select.Failed();
+  return !select->Failed();
 }
 
 // Updates the URL's row in place (keeping its id for running walks) or adds one.
-bool WriteRow(sqlite::Database& db, const CommitRequest& request, const std::string& relative,
+bool WriteRow(Store& store, const CommitRequest& request, const std::string& relative,
               uint64_t size, const ExistingRow& existing) {
   const FileTime now = Now();
-  sqlite::Statement write(
-      db, existing.id
+  const Store::Prepared prepared = store.Statement(
+      existing.id
               ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
                 "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
                 "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
               : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
                 "last_access, last_sync, use_count, hit_rate, extension) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11)");
+  sqlite::Statement& write = *prepared;
   if (existing.id) {
     write.BindInt(12, existing.id);
   } else {
@@ -457,26 +583,49 @@ bool WriteRow(sqlite::Database& db, const CommitRequest& request, const std::str
   return write.Run();
 }
 
-bool SqliteUrlCache::Commit(const CommitRequest& request) {
+// The row of one commit, written in the open transaction; `replaced` gets
+// the file of the entry it replaces, if that is another file.
+bool WriteCommitRow(Store& store, const CommitRequest& request, std::string& replaced) {
   std::string relative;
+  uint64_t size = 0;
   ExistingRow existing;
-  {
-    std::lock_guard lock(store_->Mutex());
-    sqlite::Database* db = store_->Database();
-    uint64_t size = 0;
-    if (!db || !CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
-    sqlite::Transaction transaction(*db);
-    if (!transaction.Began() || !RefuseFileOfOtherEntry(*db, relative, request.url) ||
-        !FindRow(*db, request.url, existing) || !WriteRow(*db, request, relative, size, existing) ||
-        !transaction.Commit()) {
-      return false;
-    }
+  if (!CheckLocalFile(store, request.localFileName, relative, size) ||
+      !RefuseFileOfOtherEntry(store, relative, request.url) ||
+      !FindRow(store, request.url, existing) ||
+      !WriteRow(store, request, relative, size, existing)) {
+    return false;
   }
-  // Only now that the new row is in place may the old file go.
-  if (!existing.file.empty() && existing.file != relative) {
-    ::unlink((store_->Folder() + existing.file).c_str());
-  }
+  if (existing.file != relative) replaced = existing.file;
   return true;
+}
+
+bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std::string>& freed) {
+  std::lock_guard lock(store_->Mutex());
+  sqlite::Database* db = store_->Database();
+  if (!db) return false;
+  std::string replaced;
+  if (store_->Grouping()) {
+    sqlite::WriteGroup& group = store_->Group();
+    if (!group.Open() || !WriteCommitRow(*store_, request, replaced)) return false;
+    group.CountWrite();
+    if (!replaced.empty()) store_->FreeAfterGroup(std::move(replaced));
+    return !group.Due() || store_->CommitGroup(freed);
+  }
+  sqlite::Transaction transaction(*db);
+  if (!transaction.Began() || !WriteCommitRow(*store_, request, replaced) ||
+      !transaction.Commit()) {
+    return false;
+  }
+  if (!replaced.empty()) freed.push_back(std::move(replaced));
+  return true;
+}
+
+bool SqliteUrlCache::Commit(const CommitRequest& request) {
+  std::vector<std::string> freed;
+  const bool committed = CommitLocked(request, freed);
+  // Only now that the new rows are in place may the old files go.
+  store_->RemoveFiles(freed);
+  return committed;
 }
 
 }  // namespace

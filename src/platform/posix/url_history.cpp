@@ -1,6 +1,7 @@
 // The URL history on Linux: one SQLite table of visited URLs with their titles
 // and the time each was last added. Adding a URL again refreshes its title and
-// time, as the Windows history does.
+// time, as the Windows history does. Every commit is flushed to the disk
+// (synchronous=FULL), so an import groups its additions: one flush per group.
 #include "platform/url_history.h"
 
 #include <chrono>
@@ -15,6 +16,8 @@ namespace tavrolunde::platform {
 namespace {
 
 constexpr int kBusyMillis = 10000;
+constexpr int kGroupAdditions = 500;
+constexpr std::chrono::milliseconds kGroupMillis{250};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS history(url BLOB PRIMARY KEY, title BLOB NOT NULL, "
@@ -30,23 +33,44 @@ int64_t NowTicks() {
 
 class SqliteUrlHistory : public UrlHistory {
  public:
-  explicit SqliteUrlHistory(std::unique_ptr<sqlite::Database> db) : db_(std::move(db)) {}
+  explicit SqliteUrlHistory(std::unique_ptr<sqlite::Database> db)
+      : db_(std::move(db)),
+        upsert_(*db_,
+                "INSERT INTO history(url, title, added) VALUES(?, ?, ?) "
+                "ON CONFLICT(url) DO UPDATE SET title = excluded.title, added = excluded.added"),
+        group_(*db_, kGroupAdditions, kGroupMillis) {}
+
+  ~SqliteUrlHistory() override { EndGroup(); }
 
   bool AddUrl(std::string_view url, std::string_view title) override {
     std::lock_guard lock(mutex_);
-    sqlite::Statement upsert(*db_,
-                             "INSERT INTO history(url, title, added) VALUES(?, ?, ?) "
-                             "ON CONFLICT(url) DO UPDATE SET title = excluded.title, "
-                             "added = excluded.added");
-    upsert.BindBlob(1, url);
-    upsert.BindBlob(2, title);
-    upsert.BindInt(3, NowTicks());
-    return upsert.Run();
+    if (grouping_ && !group_.Open()) return false;
+    upsert_.Reset();
+    upsert_.BindBlob(1, url);
+    upsert_.BindBlob(2, title);
+    upsert_.BindInt(3, NowTicks());
+    if (!upsert_.Run()) return false;
+    group_.CountWrite();
+    return !group_.Due() || group_.Commit();
+  }
+
+  void BeginGroup() override {
+    std::lock_guard lock(mutex_);
+    grouping_ = true;
+  }
+
+  void EndGroup() override {
+    std::lock_guard lock(mutex_);
+    group_.Commit();
+    grouping_ = false;
   }
 
  private:
   std::mutex mutex_;
   std::unique_ptr<sqlite::Database> db_;
+  sqlite::Statement upsert_;
+  sqlite::WriteGroup group_;
+  bool grouping_ = false;
 };
 
 }  // namespace

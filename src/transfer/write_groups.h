@@ -1,0 +1,30 @@
+// The stores' write groups for the length of a job's loop: the URL cache and
+// the history gather its commits into larger transactions (one disk flush per
+// group, not per entry), and everything is committed when the loop ends.
+#pragma once
+
+#include "platform/url_cache.h"
+#include "platform/url_history.h"
+
+namespace tavrolunde::transfer {
+
+class WriteGroups {
+ public:
+  WriteGroups(platform::UrlCache& cache, platform::UrlHistory* history)
+      : cache_(cache), history_(history) {
+    cache_.BeginGroup();
+    if (history_) history_->BeginGroup();
+  }
+  ~WriteGroups() {
+    cache_.EndGroup();
+    if (history_) history_->EndGroup();
+  }
+  WriteGroups(const WriteGroups&) = delete;
+  WriteGroups& operator=(const WriteGroups&) = delete;
+
+ private:
+  platform::UrlCache& cache_;
+  platform::UrlHistory* history_;
+};
+
+}  // namespace tavrolunde::transfer
