@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup build build-asan run test test-plain test-asan bench clean
+.PHONY: setup build build-asan run test test-plain test-asan bench bench-side clean
 
 setup:
 	@scripts/setup.sh
@@ -33,6 +33,13 @@ test: test-plain test-asan
 
 bench: build
 	@bench/run.sh $(BUILD)
+
+# Export, import, size and report side by side with zip, unzip and find on a
+# generated cache: make bench-side SET=quick|default|pages ROUNDS=3
+SET    ?= default
+ROUNDS ?= 3
+bench-side: build
+	@bench/side_by_side.sh $(BUILD) $(SET) $(ROUNDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

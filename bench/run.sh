@@ -11,7 +11,7 @@ export TAVROLUNDE_NO_POWEROFF=1
 
 status=0
 found=0
-for program in "$build"/bench/*; do
+for program in "$build"/bench/*_bench; do
   [[ -f $program && -x $program ]] || continue
   found=1
   echo "== ${program##*/}"

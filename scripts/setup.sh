@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip p7zip-full python3 sqlite3
+  zip unzip p7zip-full python3 sqlite3 time
   xvfb xauth
 )
 

@@ -1,0 +1,75 @@
+// tavrolunde-cachegen SET PROFILE_DIR
+// Fills the URL cache of the profile in PROFILE_DIR (the folder that
+// --profile and TAVROLUNDE_PROFILE name) with one of the generated cache sets.
+// The profile's cache must be empty or missing, so that a set is never mixed
+// into another cache. Prints the number of entries and bytes written.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench/cachegen/cache_sets.h"
+#include "platform/last_error.h"
+#include "platform/paths.h"
+#include "platform/url_cache.h"
+
+namespace {
+
+using namespace tavrolunde;
+
+bool CacheIsEmpty(platform::UrlCache& cache) {
+  platform::CacheEntryInfo entry;
+  return cache.Walk()->Next(entry) == platform::WalkStep::End;
+}
+
+bool Store(platform::UrlCache& cache, const bench::GeneratedEntry& entry) {
+  std::string local;
+  if (!cache.Create(entry.url, entry.bytes.size(), "", local)) return false;
+  {
+    std::ofstream out(local, std::ios::binary | std::ios::trunc);
+    out.write(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
+    if (!out.flush()) return false;
+  }
+  platform::CommitRequest request;
+  request.url = entry.url;
+  request.localFileName = local;
+  request.expires = entry.expires;
+  request.lastModified = entry.lastModified;
+  request.entryType = entry.entryType;
+  request.headers = entry.headers;
+  return cache.Commit(request);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::CacheSet* set = argc == 3 ? bench::FindCacheSet(argv[1]) : nullptr;
+  if (!set) {
+    std::fprintf(stderr, "usage: %s SET PROFILE_DIR   (SET: %s)\n", argv[0],
+                 std::string(bench::CacheSetNames()).c_str());
+    return 2;
+  }
+  const platform::ProfilePaths paths = platform::ProfileUnder(argv[2]);
+  auto cache = platform::OpenUrlCache(paths.cacheFolder);
+  if (!CacheIsEmpty(*cache)) {
+    std::fprintf(stderr, "%s: the cache in %s is not empty\n", argv[0], argv[2]);
+    return 1;
+  }
+  uint64_t entries = 0, bytes = 0;
+  cache->BeginGroup();
+  const bool done = bench::GenerateCacheSet(*set, [&](const bench::GeneratedEntry& entry) {
+    if (!Store(*cache, entry)) return false;
+    ++entries;
+    bytes += entry.bytes.size();
+    return true;
+  });
+  cache->EndGroup();
+  if (!done) {
+    std::fprintf(stderr, "%s: writing entry %llu failed (error %lu)\n", argv[0],
+                 static_cast<unsigned long long>(entries + 1),
+                 static_cast<unsigned long>(platform::LastError()));
+    return 1;
+  }
+  std::printf("%llu entries, %llu bytes\n", static_cast<unsigned long long>(entries),
+              static_cast<unsigned long long>(bytes));
+  return 0;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Our jobs side by side with the standard tools on a generated cache:
+#   export            against  zip -q -8 -r of the same cache files
+#   import (empty)    against  unzip -q -o of the same archive
+#   re-import (all entries present) against the same round's unzip
+#   size              against  a find walk summing the file sizes
+#   site report       against  a walk reading 5000 bytes of every file
+# Rounds alternate which side runs first; the page cache is warm. Prints
+# medians of wall time, CPU time and peak memory (from /usr/bin/time -v) and
+# the median of each round's ratio ours/theirs.
+#
+#   bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]     SET: quick | default | pages
+# Generated caches are kept in $TAVROLUNDE_BENCH_DIR (default
+# /tmp/tavrolunde-bench) and reused. Everything runs under nice 19, ours and
+# theirs alike, so that a benchmark never crowds out other work.
+set -euo pipefail
+
+build=${1:?usage: bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]}
+set_name=${2:-default}
+rounds=${3:-3}
+program=$(realpath "$build/tavrolunde")
+generator=$(realpath "$build/bench/tavrolunde-cachegen")
+work=${TAVROLUNDE_BENCH_DIR:-/tmp/tavrolunde-bench}/$set_name
+export TAVROLUNDE_NO_POWEROFF=1
+export LC_ALL=C
+
+source_profile=$work/source
+results=$work/results.txt
+mkdir -p "$work"
+
+if [[ ! -f $source_profile/generated ]]; then
+  rm -rf "$source_profile"
+  echo "generating the '$set_name' cache in $source_profile"
+  nice -n 19 "$generator" "$set_name" "$source_profile" | tee "$source_profile.summary"
+  touch "$source_profile/generated"
+fi
+# A small archive whose import costs nearly nothing, so that an import with
+# --report times the site report.
+if [[ ! -f $work/sample.zip ]]; then
+  rm -rf "$work/sample-profile"
+  "$generator" sample "$work/sample-profile" >/dev/null
+  "$program" --profile "$work/sample-profile" export "$work/sample.zip" --yes >/dev/null
+fi
+
+cache_files() { find "$1/urlcache" -mindepth 2 -type f; }
+
+# measure NAME SIDE COMMAND...: one timed run, appended to the results.
+measure() {
+  local name=$1 side=$2
+  shift 2
+  local report=$work/time.txt
+  nice -n 19 /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/stderr.txt" || {
+    echo "$name/$side failed:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+  awk -v name="$name" -v side="$side" -v round="$round" -F': ' '
+    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); wall = 0
+                               for (i = 1; i <= n; i++) wall = wall * 60 + p[i] }
+    /User time/   { user = $2 }
+    /System time/ { sys = $2 }
+    /Maximum resident set size/ { rss = $2 }
+    END { printf "%s %s %s %.3f %.3f %d\n", name, side, round, wall, user + sys, rss }
+  ' "$report" >>"$results"
+}
+
+ours_export()   { rm -f "$work/ours.zip"; measure export ours "$program" --profile "$source_profile" export "$work/ours.zip" --yes; }
+theirs_export() { rm -f "$work/theirs.zip"; (cd "$source_profile/urlcache" &&
+                    measure export theirs zip -q -8 -r "$work/theirs.zip" . -x 'index.sqlite*'); }
+ours_import()   { rm -rf "$work/imported"; measure import ours "$program" --profile "$work/imported" import "$work/ours.zip" --no-report; }
+theirs_import() { rm -rf "$work/unzipped"; mkdir -p "$work/unzipped"
+                  measure import theirs unzip -q -o "$work/ours.zip" -d "$work/unzipped"; }
+ours_reimport() { measure reimport ours "$program" --profile "$work/imported" import "$work/ours.zip" --no-report; }
+theirs_reimport() { :; }  # compared with the same round's unzip
+ours_size()     { measure size ours "$program" --profile "$source_profile" size; }
+theirs_size()   { measure size theirs bash -c 'find "$1/urlcache" -mindepth 2 -type f -printf "%s\n" |
+                    awk "{ s += \$1 } END { print s }"' size "$source_profile"; }
+ours_report()   { measure report ours "$program" --profile "$work/imported" import "$work/sample.zip" --report; }
+theirs_report() { measure report theirs bash -c 'find "$1/urlcache" -mindepth 2 -type f -exec head -q -c 5000 {} +' \
+                    walk "$work/imported"; }
+
+: >"$results"
+echo "warming the page cache"
+cache_files "$source_profile" | xargs -d '\n' cat >/dev/null
+for round in $(seq 1 "$rounds"); do
+  echo "round $round of $rounds"
+  for step in export import reimport size report; do
+    if (( round % 2 )); then "ours_$step"; "theirs_$step"; else "theirs_$step"; "ours_$step"; fi
+  done
+done
+
+python3 "$(dirname "$0")/side_by_side_summary.py" "$results" "$work/ours.zip" "$work/theirs.zip" \
+  "$set_name" "$(cat "$source_profile.summary")"
