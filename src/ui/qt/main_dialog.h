@@ -11,16 +11,14 @@
 
 #include <QMainWindow>
 
+#include "app/window_run.h"
+
 class QLabel;
 class QMenu;
 
 namespace tavrolunde::ui {
 
-struct WindowCommands {
-  std::function<void(int)> command;        // buttons, menu bar, Escape, close box
-  std::function<void(int)> systemCommand;  // items added to the window menu
-  std::function<void()> versionLineClicked;
-};
+using app::WindowCommands;
 
 class MainDialog : public QMainWindow {
   Q_OBJECT

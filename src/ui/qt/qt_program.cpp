@@ -7,9 +7,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/job_control.h"
-#include "app/main_window.h"
 #include "app/program.h"
+#include "app/window_run.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_window.h"
 
@@ -26,18 +25,7 @@ void ShowStartupError(const std::string& text, const std::string& caption) {
 
 void RunMainWindow(Session& session) {
   ui::QtWindow window;
-  session.window = &window;
-  {
-    app::JobControl jobs(session);
-    app::MainWindow logic(session, jobs);
-    window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
-                        [&logic](int command) { logic.OnSystemCommand(command); },
-                        [&logic] { logic.OnVersionLineClicked(); }});
-    if (logic.Initialise()) window.RunUntilDestroyed();
-    window.SetCommands({});
-    window.Detach();
-  }
-  session.window = nullptr;
+  app::RunMainWindowOn(session, window);
 }
 
 }  // namespace

@@ -7,17 +7,12 @@
 
 #include "ui/win32/windows_api.h"
 
-#include <functional>
-
+#include "app/window_run.h"
 #include "ui/win32/ui_call.h"
 
 namespace tavrolunde::ui {
 
-struct WindowCommands {
-  std::function<void(int)> command;        // buttons, menu bar, Escape, close box
-  std::function<void(int)> systemCommand;  // items added to the window menu
-  std::function<void()> versionLineClicked;
-};
+using app::WindowCommands;
 
 class MainDialog {
  public:

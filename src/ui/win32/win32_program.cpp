@@ -1,17 +1,14 @@
 // The common controls and COM are prepared on the user interface thread before
 // the shared start-up opens the URL history, which is a COM object there. The
 // window loop can also end from outside (the session ends, a quit message)
-// while a job runs; the window is then detached before the job control waits
-// for the worker, so the worker's remaining window calls fail instead of
-// waiting for this thread forever.
+// while a job runs: the shared teardown releases the worker then.
 #include "ui/win32/win32_program.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "app/job_control.h"
-#include "app/main_window.h"
 #include "app/program.h"
+#include "app/window_run.h"
 #include "ui/win32/win32_window.h"
 
 namespace tavrolunde {
@@ -26,18 +23,7 @@ void ShowStartupError(const std::string& text, const std::string& caption) {
 
 void RunMainWindow(Session& session) {
   ui::Win32Window window(programInstance);
-  session.window = &window;
-  {
-    app::JobControl jobs(session);
-    app::MainWindow logic(session, jobs);
-    window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
-                        [&logic](int command) { logic.OnSystemCommand(command); },
-                        [&logic] { logic.OnVersionLineClicked(); }});
-    if (logic.Initialise()) window.RunUntilDestroyed();
-    window.SetCommands({});
-    window.Detach();
-  }
-  session.window = nullptr;
+  app::RunMainWindowOn(session, window);
 }
 
 }  // namespace
