@@ -3,7 +3,8 @@
 // hands it to the next queued answer (which may read it and fill it in) and
 // the answer's button is then pressed by a posted command, so the dialog's
 // own modal loop ends it. A dialog that comes without a queued answer is
-// cancelled and recorded, so a test never hangs on an unexpected box.
+// cancelled and recorded, with the answered dialog it came over, so a test
+// never hangs on an unexpected box.
 #pragma once
 
 #include "ui/win32/windows_api.h"

@@ -19,7 +19,7 @@
 #include "lang/language_fixture.h"
 #include "support/test_profile.h"
 #include "ui/win32/win32_window.h"
-#include "ui_win32/dialog_answerer.h"
+#include "dialog_answerer.h"
 
 namespace tavrolunde::testing {
 

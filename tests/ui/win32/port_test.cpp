@@ -13,7 +13,7 @@
 
 #include "session/control_ids.h"
 #include "ui/win32/win32_window.h"
-#include "ui_win32/dialog_answerer.h"
+#include "dialog_answerer.h"
 
 namespace tavrolunde::testing {
 namespace {

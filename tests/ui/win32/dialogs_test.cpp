@@ -62,24 +62,40 @@ TEST_F(Win32DialogTest, OverwriteQuestionComesUpOnTheLockedWindowAndItsAnswerDec
   EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
-// The file name box of the open-file dialog: cmb13 on Windows, edt1 in Wine.
-HWND FileNameBox(HWND dialog) {
-  for (int id : {0x47C, 0x480}) {
-    if (HWND box = GetDlgItem(dialog, id)) return box;
-  }
-  return nullptr;
+// The field of the open-file dialog's file name: the edit inside the name
+// box (cmb13, a ComboBoxEx) on Windows and in Wine; edt1 in older dialogs.
+HWND FileNameField(HWND dialog) {
+  HWND box = GetDlgItem(dialog, 0x47C);
+  if (box == nullptr) return GetDlgItem(dialog, 0x480);
+  HWND field = nullptr;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM found) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (std::string(name) != "Edit") return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&field));
+  return field;
 }
 
 TEST_F(Win32DialogTest, BrowseButtonPutsTheChosenFileIntoThePathField) {
   ASSERT_TRUE(logic.Initialise());
-  const std::string chosen = profile.Folder() + "\\new archive.zip";
+  // As a user types it: the dialog takes no '/' in a name.
+  std::string chosen = profile.Folder() + "\\new archive.zip";
+  std::replace(chosen.begin(), chosen.end(), '/', '\\');
 
   answerer.ThenPress(IDCANCEL);
   Click(ids::kBrowseButton);
   EXPECT_EQ(WindowText(Control(ids::kPathField)), "c:\\cache.zip");
 
   answerer.Then([&](HWND dialog) {
-    SetWindowTextA(FileNameBox(dialog), chosen.c_str());
+    HWND field = FileNameField(dialog);
+    // Without a name OK would only look around and the dialog stay open.
+    if (field == nullptr) return IDCANCEL;
+    SetWindowTextA(field, chosen.c_str());
     return IDOK;
   });
   Click(ids::kBrowseButton);

@@ -1,4 +1,4 @@
-#include "ui_win32/dialog_answerer.h"
+#include "dialog_answerer.h"
 
 namespace tavrolunde::testing {
 
@@ -65,6 +65,12 @@ void DialogAnswerer::OnActivate(HWND window) {
   int button = IDCANCEL;
   if (answers_.empty()) {
     ++unexpected_;
+    // An error box over a dialog the test answered: cancel that one as well,
+    // or it would wait for a user who never comes.
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner != nullptr && owner != mainWindow_ && answered_.count(owner) != 0) {
+      PostMessageA(owner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
   } else {
     Answer answer = std::move(answers_.front());
     answers_.pop_front();
