@@ -39,13 +39,14 @@ namespace {
 // the job write or read a different file than the one the user named.
 std::string ReadPathField(Session& session) { return session.window->ControlText(ids::kPathField); }
 
-void RunBody(Session& session, const JobBody& body, const std::string& path) {
+JobOutcome RunBody(Session& session, const JobBody& body, const std::string& path) {
   try {
-    body(session, path);
+    return body(session, path);
   } catch (const std::exception& e) {
     // An escaping exception would end the process with the controls locked;
     // the end steps must run whatever happened.
     ShowErrorBox(session, e.what());
+    return FailedOutcome(e.what(), path, 0);
   }
 }
 
@@ -60,24 +61,26 @@ void EndSteps(Session& session, uint64_t job) {
 
 }  // namespace
 
-void RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies) {
+JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies) {
   session.options = CaptureJobOptions(*session.window);
+  JobOutcome outcome;
   if (kind == JobKind::Import) {
     LockControls(session);
     const std::string path = ReadPathField(session);
-    if (!path.empty()) RunBody(session, bodies.importBody, path);
+    if (!path.empty()) outcome = RunBody(session, bodies.importBody, path);
   } else {
     const std::string path = ReadPathField(session);
     if (!path.empty()) {
       LockControls(session);
-      RunBody(session, bodies.exportBody, path);
+      outcome = RunBody(session, bodies.exportBody, path);
     }
   }
   EndSteps(session, job);
+  return outcome;
 }
 
-void RunJob(Session& session, JobKind kind, uint64_t job) {
-  RunJob(session, kind, job, TransferBodies());
+JobOutcome RunJob(Session& session, JobKind kind, uint64_t job) {
+  return RunJob(session, kind, job, TransferBodies());
 }
 
 JobControl::~JobControl() {

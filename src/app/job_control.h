@@ -15,12 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "session/job_outcome.h"
 #include "session/session.h"
 
 namespace tavrolunde::app {
 
 // The work between the start and the end steps: the Export or Import body.
-using JobBody = std::function<void(Session& session, const std::string& archivePath)>;
+using JobBody = std::function<JobOutcome(Session& session, const std::string& archivePath)>;
 
 struct JobBodies {
   JobBody exportBody;
@@ -42,9 +43,10 @@ uint32_t ReadCheckState(platform::Window& window, int command);
 void ShutDownWindows(Session& session);
 
 // One whole job as its worker runs it: start steps, body, end steps. `job` is
-// the id JobState::Begin gave; the end steps end it.
-void RunJob(Session& session, JobKind kind, uint64_t job);
-void RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies);
+// the id JobState::Begin gave; the end steps end it. An empty path field
+// completes with nothing done.
+JobOutcome RunJob(Session& session, JobKind kind, uint64_t job);
+JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies);
 
 class JobControl {
  public:

@@ -20,8 +20,9 @@ void SetStatusText(Session& session, const std::string& text) {
   session.window->SetStatusText(text);
 }
 
-void ShowTitleProgress(Session& session, int32_t done, JobKind kind) {
+void ShowProgress(Session& session, JobKind kind, int32_t done, std::string_view currentUrl) {
   if (session.jobTotal == 0) return;
+  session.window->ShowProgress({done, session.jobTotal, std::string(currentUrl)});
   // Signed 32-bit arithmetic, as the title always showed it.
   const int32_t percent = static_cast<int32_t>(static_cast<uint32_t>(done) * 100u) / session.jobTotal;
   if (percent == session.lastPercentShown) return;
@@ -30,9 +31,9 @@ void ShowTitleProgress(Session& session, int32_t done, JobKind kind) {
                            " - " + kProgramTitle);
 }
 
-void ReportLastError(Session& session) {
+platform::ErrorCode ReportLastError(Session& session) {
   const platform::ErrorCode code = platform::LastError();
-  if (code == 0) return;
+  if (code == 0) return 0;
   std::string text = platform::SystemErrorText(code);
   platform::SetLastError(code);
   if (text.size() + 14 > kErrorTextBuffer) {
@@ -45,12 +46,16 @@ void ReportLastError(Session& session) {
   const std::string caption = LookupText(session, "Error");
   session.window->MessageBox(caption + ": " + text, caption, platform::MessageIcon::Error,
                              platform::MessageButtons::Ok, true);
+  return code;
 }
 
-void ShowLastErrorInfo(Session& session) {
-  const std::string text = platform::SystemErrorText(platform::LastError());
+platform::ErrorCode ShowLastErrorInfo(Session& session) {
+  const platform::ErrorCode code = platform::LastError();
+  const std::string text = platform::SystemErrorText(code);
   session.window->MessageBox(text, LookupText(session, "Error"), platform::MessageIcon::Information,
                              platform::MessageButtons::Ok, false);
+  platform::SetLastError(code);  // showing the box may have set another
+  return code;
 }
 
 void ShowErrorBox(Session& session, const std::string& text) {

@@ -26,6 +26,14 @@ struct FileFilter {
   std::string pattern;  // "*.zip*"
 };
 
+// How far a running job has come: `done` of `total` units (total 0 while
+// unknown), and the URL of the unit now in hand.
+struct JobProgress {
+  int32_t done = 0;
+  int32_t total = 0;
+  std::string currentUrl;
+};
+
 // A position path into the menu bar: {1} is the second popup, {1, 0} the first
 // item of the second popup.
 using MenuPath = std::vector<int>;
@@ -58,6 +66,9 @@ class Window {
 
   virtual void SetTitle(const std::string& text) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
+  // Before each unit of a job. A window that shows progress only in its title
+  // needs nothing here: the job also sets the title.
+  virtual void ShowProgress(const JobProgress& progress) {}
 
   // `owned`: owned by the main window (modal to it) rather than free-standing.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,

@@ -44,25 +44,27 @@ std::string CreatedLine(std::time_t now) {
                     {{kProgramVersion, kMaxTimeText}, {time, kMaxTimeText}, {date, kMaxTimeText}});
 }
 
-void CommitReport(Session& session, const std::string& reportFile) {
+bool CommitReport(Session& session, const std::string& reportFile) {
   platform::CommitRequest request;
   request.url = ReportUrl;
   request.localFileName = reportFile;
   request.entryType = platform::kNormalCacheEntry;
   request.headers = "";
   request.extension = "";
-  session.cache->Commit(request);  // a failed commit leaves no report; nothing to tell
+  return session.cache->Commit(request);  // a failed commit leaves no report; nothing to tell
 }
 
 }  // namespace
 
-void WriteSiteReport(Session& session) {
+JobOutcome WriteSiteReport(Session& session) {
   SetStatusText(session, LookupText(session, "Seeking cache"));
   SiteList list;
-  CollectSiteList(session, list);  // an enumeration error has been shown; report what was found
+  JobOutcome outcome;
+  // An enumeration error has been shown; the report tells what was found.
+  if (!CollectSiteList(session, list)) outcome.Fail("Error", "", platform::LastError());
   if (list.Empty()) {
     SetStatusText(session, "");
-    return;
+    return outcome;
   }
   SetStatusText(session, LookupText(session, "Sorting"));
   SortSiteList(list);
@@ -77,7 +79,7 @@ void WriteSiteReport(Session& session) {
     if (!reportFile.empty()) platform::DeleteFile(reportFile);  // the empty file the cache made
     ClearSiteList(list);
     SetStatusText(session, "");
-    return;
+    return outcome;
   }
   WriteText(report, Head(session.options.UseSystemColors != 0));
   WriteText(report, CreatedLine(std::time(nullptr)));
@@ -88,8 +90,9 @@ void WriteSiteReport(Session& session) {
 
   SetStatusText(session, LookupText(session, "Clearing list"));
   ClearSiteList(list);
-  CommitReport(session, reportFile);
+  if (CommitReport(session, reportFile)) outcome.reportFile = reportFile;
   session.system->OpenCachedPage(std::string(ReportUrl), reportFile);
+  return outcome;
 }
 
 }  // namespace tavrolunde::report

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "session/job_outcome.h"
 #include "session/session.h"
 
 namespace tavrolunde::report {
@@ -13,6 +14,9 @@ namespace tavrolunde::report {
 // can have, so it never collides with a cached page.
 inline constexpr std::string_view ReportUrl = "http://tavrolunde-report/";
 
-void WriteSiteReport(Session& session);
+// Completed with the report's file once it is committed, without one when
+// there was nothing to report or the file could not be made; failed (with the
+// report written from what was found) when the cache walk failed.
+JobOutcome WriteSiteReport(Session& session);
 
 }  // namespace tavrolunde::report

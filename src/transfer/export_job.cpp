@@ -35,6 +35,10 @@
 //     failure tail.
 //  Failure tail: controls unlocked, status "Error" (not looked up), title kept
 //  at the last percentage shown. The temporary index file goes on every way out.
+//
+// The outcome names the first failure the user was shown (a later box of the
+// same path only repeats its system error) and counts the data entries written,
+// also after a stop.
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -61,14 +65,15 @@ constexpr std::size_t kIndexErrorTextBuffer = 100;
 // file is closed before its remover deletes it.
 struct ExportRun {
   Session& session;
+  const std::string& target;
   FileRemover newArchive;
   archive::Archive archive;
   FileRemover indexFile;
   platform::File index;
-  uint32_t recordCount = 0;
+  JobOutcome outcome;
 };
 
-enum class Outcome { Done, Failed };
+enum class PassEnd { Done, Stopped, Failed };
 
 std::string FolderOf(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -81,26 +86,29 @@ std::string_view UrlText(const std::string& url) {
   return std::string_view(url.c_str());
 }
 
-void ShowZipResult(Session& session, archive::ZipResult result, std::size_t bufferSize) {
+// Shows the archive layer's text for `result` and returns it.
+std::string ShowZipResult(Session& session, archive::ZipResult result, std::size_t bufferSize) {
   std::string text(bufferSize, '\0');
   archive::ZipResultText(result, text.data(), text.size());
   text.resize(std::char_traits<char>::length(text.c_str()));
   ShowErrorBox(session, text);
+  return text;
 }
 
-// Step 1. True when the job may go on.
-bool MayWriteTarget(Session& session, const std::string& path, bool& targetLocked) {
+enum class TargetCheck { Writable, Locked, Declined };
+
+// Step 1. `lockError` receives why a target that exists cannot be written.
+TargetCheck CheckTarget(Session& session, const std::string& path, platform::ErrorCode& lockError) {
   platform::File probe(path, platform::FileMode::WriteExisting);
-  targetLocked = false;
   if (!probe.IsOpen()) {
-    targetLocked = platform::FileExists(path);
-    return true;
+    lockError = platform::LastError();
+    return platform::FileExists(path) ? TargetCheck::Locked : TargetCheck::Writable;
   }
   probe.Close();
   const platform::MessageAnswer answer = session.window->MessageBox(
       LookupText(session, "The file already exists. Overwrite"), kProgramTitle,
       platform::MessageIcon::Question, platform::MessageButtons::YesNo, true);
-  return answer == platform::MessageAnswer::Yes;
+  return answer == platform::MessageAnswer::Yes ? TargetCheck::Writable : TargetCheck::Declined;
 }
 
 // Fills `data` with up to `capacity` bytes of the file: the cached size bounds
@@ -116,32 +124,45 @@ bool ReadCachedFile(platform::File& file, char* data, std::size_t capacity, std:
   return true;
 }
 
+// The entry's cached bytes, read whole into `block`; false when the entry
+// must be skipped (no memory, a file that cannot be read, or no byte at all).
+bool ReadEntryData(const platform::CacheEntryInfo& entry, std::unique_ptr<char[]>& block,
+                   std::size_t& length) {
+  block.reset(new (std::nothrow) char[entry.sizeLow]);
+  if (!block) return false;
+  platform::File file(entry.localFileName, platform::FileMode::ReadExisting);
+  if (!file.IsOpen()) return false;
+  return ReadCachedFile(file, block.get(), entry.sizeLow, length) && length != 0;
+}
+
 // Step 4 for one transferable entry. Fails only when writing the archive or
 // the index fails; an entry that cannot be read is skipped.
 bool ExportEntry(ExportRun& run, const platform::CacheEntryInfo& entry) {
+  JobOutcome& outcome = run.outcome;
   const std::string_view url = UrlText(entry.url);
-  if (url.size() + 1 > kMaxUrlLength) return true;
-  std::unique_ptr<char[]> block(new (std::nothrow) char[entry.sizeLow]);
-  if (!block) return true;
-  platform::File file(entry.localFileName, platform::FileMode::ReadExisting);
-  if (!file.IsOpen()) return true;
+  std::unique_ptr<char[]> block;
   std::size_t length = 0;
-  if (!ReadCachedFile(file, block.get(), entry.sizeLow, length) || length == 0) return true;
+  if (url.size() + 1 > kMaxUrlLength || !ReadEntryData(entry, block, length)) {
+    ++outcome.entriesSkipped;
+    return true;
+  }
 
-  ++run.recordCount;
+  const uint32_t number = outcome.entriesWritten + 1;
   SetStatusText(run.session, std::string(url));
   IndexRecord record{std::string(url),    entry.headers,
                      entry.entryType,     entry.lastModified,
-                     entry.expires,       MakeEntryName(entry.localFileName, run.recordCount)};
+                     entry.expires,       MakeEntryName(entry.localFileName, number)};
   // The error report after a failed entry must name this failure, not one left
   // behind by an entry skipped earlier.
   platform::SetLastError(0);
   const archive::ZipResult added = archive::AddEntry(run.archive.get(), record.entryName,
                                                      block.get(), length, archive::KindMemory);
   if (added != archive::ZR_OK) {
-    ShowZipResult(run.session, added, kEntryErrorTextBuffer);
+    const platform::ErrorCode code = platform::LastError();
+    run.outcome.Fail(ShowZipResult(run.session, added, kEntryErrorTextBuffer), run.target, code);
     return false;
   }
+  outcome.entriesWritten = number;
   return WriteIndexRecord(run.index, record);
 }
 
@@ -160,47 +181,50 @@ void CountTransferable(Session& session) {
   }
 }
 
-Outcome RunMainPass(ExportRun& run) {
+PassEnd RunMainPass(ExportRun& run) {
   Session& session = run.session;
   auto walk = session.cache->Walk();
   platform::CacheEntryInfo entry;
   int32_t transferable = 0;
   for (uint64_t walked = 1;; ++walked) {
     const platform::WalkStep step = walk->Next(entry);
-    if (step == platform::WalkStep::End) return Outcome::Done;
+    if (step == platform::WalkStep::End) return PassEnd::Done;
     if (step == platform::WalkStep::Failed) {
-      ShowLastErrorInfo(session);
-      return Outcome::Failed;
+      run.outcome.Fail("Error", "", ShowLastErrorInfo(session));
+      return PassEnd::Failed;
     }
     if (IsTransferable(entry)) {
-      ShowTitleProgress(session, transferable++, JobKind::Export);
-      if (!ExportEntry(run, entry)) return Outcome::Failed;
+      ShowProgress(session, JobKind::Export, transferable++, UrlText(entry.url));
+      if (!ExportEntry(run, entry)) return PassEnd::Failed;
     }
-    if (walked >= 2 && CancelRequested(session)) return Outcome::Done;
+    if (walked >= 2 && CancelRequested(session)) return PassEnd::Stopped;
   }
 }
 
 // Steps 2 to 4 and the patching: the index is complete and closed on success.
-Outcome WriteEntriesAndIndex(ExportRun& run) {
-  if (!WriteIndexHeader(run.index)) return Outcome::Failed;
+PassEnd WriteEntriesAndIndex(ExportRun& run) {
+  if (!WriteIndexHeader(run.index)) return PassEnd::Failed;
   CountTransferable(run.session);
-  if (RunMainPass(run) == Outcome::Failed) return Outcome::Failed;
-  if (!PatchRecordCount(run.index, run.recordCount)) return Outcome::Failed;
-  return run.index.Close() ? Outcome::Done : Outcome::Failed;
+  const PassEnd pass = RunMainPass(run);
+  if (pass == PassEnd::Failed) return PassEnd::Failed;
+  if (!PatchRecordCount(run.index, run.outcome.entriesWritten)) return PassEnd::Failed;
+  return run.index.Close() ? pass : PassEnd::Failed;
 }
 
 // Closes the archive, flushes it to the disk and moves it over the target, so
 // that the target is either the old archive or the complete new one.
-bool PublishArchive(ExportRun& run, const std::string& target) {
+bool PublishArchive(ExportRun& run) {
   const archive::ZipResult closed = archive::CloseArchive(std::move(run.archive));
   if (closed != archive::ZR_OK) {
-    ShowZipResult(run.session, closed, kIndexErrorTextBuffer);
+    const platform::ErrorCode code = platform::LastError();
+    run.outcome.Fail(ShowZipResult(run.session, closed, kIndexErrorTextBuffer), run.target, code);
     return false;
   }
   platform::File written(run.newArchive.Path(), platform::FileMode::WriteExisting);
   if (!written.IsOpen() || !written.Sync() || !written.Close() ||
-      !platform::RenameFile(run.newArchive.Path(), target)) {
-    ReportLastError(run.session);
+      !platform::RenameFile(run.newArchive.Path(), run.target)) {
+    const platform::ErrorCode code = ReportLastError(run.session);
+    run.outcome.FailWithSystemError(run.target, code);
     return false;
   }
   run.newArchive.Keep();
@@ -209,8 +233,8 @@ bool PublishArchive(ExportRun& run, const std::string& target) {
 
 // The new archive is made as a temporary file in the target's folder, so that
 // renaming it over the target later replaces the old archive in one step.
-bool CreateNewArchive(ExportRun& run, const std::string& target) {
-  run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(target), "tavrolunde"));
+bool CreateNewArchive(ExportRun& run) {
+  run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(run.target), "tavrolunde"));
   if (run.newArchive.Empty()) return false;
   run.archive = archive::CreateArchive(run.newArchive.Path(), 0, archive::KindFile);
   return run.archive != nullptr;
@@ -223,54 +247,65 @@ bool CreateIndexFile(ExportRun& run) {
   return run.index.IsOpen();
 }
 
-void FailureTail(ExportRun& run) {
+JobOutcome FailureTail(ExportRun& run) {
   run.archive.reset();
   run.newArchive.RemoveNow();
   UnlockControls(run.session);
   SetStatusText(run.session, "Error");
+  return run.outcome;
 }
 
 }  // namespace
 
-void RunExportBody(Session& session, const std::string& archivePath) {
-  bool targetLocked = false;
-  if (!MayWriteTarget(session, archivePath, targetLocked)) return;  // A
+JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
+  platform::ErrorCode lockError = 0;
+  const TargetCheck target = CheckTarget(session, archivePath, lockError);
+  if (target == TargetCheck::Declined) {  // A
+    JobOutcome declined;
+    declined.end = JobEnd::Declined;
+    return declined;
+  }
 
-  ExportRun run{session, FileRemover(), nullptr, FileRemover(), platform::File()};
-  if (targetLocked || !CreateNewArchive(run, archivePath)) {  // B
+  ExportRun run{session, archivePath, FileRemover(), nullptr, FileRemover(), platform::File(), {}};
+  if (target == TargetCheck::Locked || !CreateNewArchive(run)) {  // B
+    const platform::ErrorCode code =
+        target == TargetCheck::Locked ? lockError : platform::LastError();
     ShowErrorBox(session, LookupText(session, "Cannot create ZIP file"));
-    return;
+    return FailedOutcome("Cannot create ZIP file", archivePath, code);
   }
   if (!CreateIndexFile(run)) {  // C
-    ReportLastError(session);
+    const std::string file = run.indexFile.Empty() ? session.tempDirectory : run.indexFile.Path();
+    const platform::ErrorCode code = ReportLastError(session);
     session.window->SetTitle(kProgramTitle);
-    return;
+    JobOutcome outcome;
+    outcome.FailWithSystemError(file, code);
+    return outcome;
   }
 
-  if (WriteEntriesAndIndex(run) == Outcome::Failed) {  // D
-    ReportLastError(session);
+  const PassEnd pass = WriteEntriesAndIndex(run);
+  if (pass == PassEnd::Failed) {  // D
+    const platform::ErrorCode code = ReportLastError(session);
+    run.outcome.FailWithSystemError(run.indexFile.Path(), code);
     run.index = platform::File();
     run.indexFile.RemoveNow();
-    FailureTail(run);
-    return;
+    return FailureTail(run);
   }
 
   SetStatusText(session, LookupText(session, "Adding index file"));
   const archive::ZipResult added =
       archive::AddEntry(run.archive.get(), kIndexEntryName, run.indexFile.Path().c_str(), 0,
                         archive::KindFile);
+  const platform::ErrorCode addError = platform::LastError();
   run.indexFile.RemoveNow();
   if (added != archive::ZR_OK) {  // E
-    ShowZipResult(session, added, kIndexErrorTextBuffer);
-    FailureTail(run);
-    return;
+    run.outcome.Fail(ShowZipResult(session, added, kIndexErrorTextBuffer), archivePath, addError);
+    return FailureTail(run);
   }
-  if (!PublishArchive(run, archivePath)) {  // E
-    FailureTail(run);
-    return;
-  }
+  if (!PublishArchive(run)) return FailureTail(run);  // E
   SetStatusText(session, "");
   session.window->SetTitle(kProgramTitle);
+  run.outcome.end = pass == PassEnd::Stopped ? JobEnd::Stopped : JobEnd::Completed;
+  return run.outcome;
 }
 
 }  // namespace tavrolunde::transfer

@@ -37,13 +37,20 @@
 //  Skipped without a message: a block that cannot be allocated, a cache
 //  entry or local file that cannot be made, a commit that fails (its new file
 //  is removed). No temporary file is made at all: the system error.
+//
+// The outcome counts the records read and what became of each, names the
+// first failure shown (J, which shows nothing, fails with an empty message),
+// "Index is damaged" included, and carries the report the run wrote: a
+// damaged index or a stop still ends with the report.
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "archive/zip_archive.h"
+#include "platform/last_error.h"
 #include "feedback/job_feedback.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -68,19 +75,23 @@ constexpr int64_t kMaxDataEntrySize = 0xFFFFFFFF;
 
 struct ImportRun {
   Session& session;
+  const std::string& archivePath;
   archive::ArchiveHandle* archive;
   platform::File& index;
   uint64_t indexBytesLeft;
   uint64_t archiveSize;
+  JobOutcome outcome;
 };
 
-enum class LoopEnd { Succeeded, Failed };
+enum class LoopEnd { Completed, Stopped, Damaged, Failed };
 
-void ShowZipResult(Session& session, archive::ZipResult result) {
+// Shows the archive layer's text for `result` and returns it.
+std::string ShowZipResult(Session& session, archive::ZipResult result) {
   std::string text(kZipErrorTextBuffer, '\0');
   archive::ZipResultText(result, text.data(), text.size());
   text.resize(std::char_traits<char>::length(text.c_str()));
   ShowErrorBox(session, text);
+  return text;
 }
 
 bool PlausibleDataSize(const archive::EntryInfo& info, uint64_t archiveSize) {
@@ -111,16 +122,24 @@ bool CacheKeepsItsEntry(Session& session, const IndexRecord& record) {
 
 // Puts the data in a new local file and commits it. False only when writing
 // the file fails (M); the old entry of the URL is untouched until the commit.
-bool RecreateEntry(Session& session, const IndexRecord& record, const char* data,
+bool RecreateEntry(ImportRun& run, const IndexRecord& record, const char* data,
                    std::size_t length) {
+  Session& session = run.session;
   std::string localFileName;
-  if (!session.cache->Create(record.url, length, "", localFileName)) return true;
+  if (!session.cache->Create(record.url, length, "", localFileName)) {
+    ++run.outcome.entriesSkipped;
+    return true;
+  }
   FileRemover uncommitted(localFileName);
   platform::File file(localFileName, platform::FileMode::CreateAlways);
-  if (!file.IsOpen()) return true;
+  if (!file.IsOpen()) {
+    ++run.outcome.entriesSkipped;
+    return true;
+  }
   SetStatusText(session, record.url);
   if (!file.Write(data, length) || !file.Close()) {
-    ReportLastError(session);
+    const platform::ErrorCode code = ReportLastError(session);
+    run.outcome.FailWithSystemError(localFileName, code);
     return false;
   }
   platform::CommitRequest request;
@@ -130,8 +149,12 @@ bool RecreateEntry(Session& session, const IndexRecord& record, const char* data
   request.lastModified = record.lastModified;
   request.entryType = record.entryType;
   request.headers = record.headers;
-  if (!session.cache->Commit(request)) return true;
+  if (!session.cache->Commit(request)) {
+    ++run.outcome.entriesSkipped;
+    return true;
+  }
   uncommitted.Keep();
+  ++run.outcome.entriesRestored;
   AddHistoryEntry(session.history, record.url, std::string_view(data, length), record.headers);
   return true;
 }
@@ -141,44 +164,70 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
                    const archive::EntryInfo& info) {
   const auto length = static_cast<std::size_t>(info.uncompressedSize);
   std::unique_ptr<char[]> block(new (std::nothrow) char[length + 1]());
-  if (!block) return true;
+  if (!block) {
+    ++run.outcome.entriesSkipped;
+    return true;
+  }
   const archive::ZipResult extracted =
       archive::ExtractEntry(run.archive, k, block.get(), length, archive::KindMemory);
   if (extracted != archive::ZR_OK && extracted != archive::ZR_MORE) {  // L
-    ShowZipResult(run.session, extracted);
+    const platform::ErrorCode code = platform::LastError();
+    run.outcome.Fail(ShowZipResult(run.session, extracted), run.archivePath, code);
     return false;
   }
   block[length] = '\0';
   if (CacheKeepsItsEntry(run.session, record)) {
+    ++run.outcome.entriesKept;
     SetStatusText(run.session, record.url);
     return true;
   }
-  return RecreateEntry(run.session, record, block.get(), length);
+  return RecreateEntry(run, record, block.get(), length);
 }
 
 LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
   Session& session = run.session;
   const WriteGroups groups(*session.cache, session.history);
   for (uint32_t k = 0; k < count; ++k) {
-    ShowTitleProgress(session, static_cast<int32_t>(k), JobKind::Import);
     IndexRecord record;
     const RecordRead read = ReadIndexRecord(run.index, run.indexBytesLeft, record);
     archive::EntryInfo info;
     const int position = k <= INT_MAX ? static_cast<int>(k) : INT_MIN;
     const archive::ZipResult described = archive::GetEntryInfo(run.archive, position, info);
+    // Reading the record and describing the entry show nothing, so the
+    // progress can name the record's URL and still come first on the window.
+    ShowProgress(session, JobKind::Import, static_cast<int32_t>(k),
+                 read == RecordRead::Complete ? std::string_view(record.url) : std::string_view());
     if (described != archive::ZR_OK) {  // L
-      ShowZipResult(session, described);
+      const platform::ErrorCode code = platform::LastError();
+      run.outcome.Fail(ShowZipResult(session, described), run.archivePath, code);
       return LoopEnd::Failed;
     }
     if (read != RecordRead::Complete || info.name != record.entryName ||
         !PlausibleDataSize(info, run.archiveSize)) {
       ShowErrorBox(session, LookupText(session, "Index is damaged"));
-      return LoopEnd::Succeeded;
+      return LoopEnd::Damaged;
     }
+    ++run.outcome.recordsRead;
     if (!RestoreRecord(run, position, record, info)) return LoopEnd::Failed;
-    if (CancelRequested(session)) return LoopEnd::Succeeded;
+    if (CancelRequested(session)) return LoopEnd::Stopped;
   }
-  return LoopEnd::Succeeded;
+  return LoopEnd::Completed;
+}
+
+// The end of a record loop that did not fail, and the report it leads to.
+void EndWithReport(ImportRun& run, LoopEnd end) {
+  Session& session = run.session;
+  JobOutcome& outcome = run.outcome;
+  if (end == LoopEnd::Stopped) outcome.end = JobEnd::Stopped;
+  if (end == LoopEnd::Damaged) outcome.Fail("Index is damaged", run.archivePath, 0);
+  if (!session.options.DontGenerateList) {
+    const JobOutcome report = report::WriteSiteReport(session);
+    outcome.reportFile = report.reportFile;
+    if (report.Failed()) {
+      outcome.Fail(report.failure.messageKey, report.failure.file, report.failure.systemError);
+    }
+  }
+  SetStatusText(session, "");
 }
 
 // Steps 1 (from the open index file on) and 2.
@@ -187,55 +236,74 @@ void ReadIndexAndRestore(ImportRun& run) {
   uint32_t count = 0;
   if (ReadIndexHeader(run.index, run.indexBytesLeft, count) == IndexHeader::Incompatible) {  // K
     ShowErrorBox(session, LookupText(session, "Incompatible version of cache file"));
+    run.outcome.Fail("Incompatible version of cache file", run.archivePath, 0);
     return;
   }
   if (count == 0) return;
   session.jobTotal = static_cast<int32_t>(count);
-  if (RunRecordLoop(run, count) == LoopEnd::Failed) {
+  const LoopEnd end = RunRecordLoop(run, count);
+  if (end == LoopEnd::Failed) {
     SetStatusText(session, LookupText(session, "Error"));
     return;
   }
-  if (!session.options.DontGenerateList) report::WriteSiteReport(session);
-  SetStatusText(session, "");
+  EndWithReport(run, end);
+}
+
+// The archive's index entry extracted into the temporary file `indexPath`
+// (steps 1 up to the extraction); a failed outcome when F, G or H happened.
+JobOutcome ExtractIndex(Session& session, archive::ArchiveHandle* archive,
+                        const std::string& archivePath, std::string indexPath) {
+  SetStatusText(session, LookupText(session, "Extracting index file"));
+  int indexEntry = -1;
+  archive::EntryInfo indexInfo;
+  if (archive::FindEntry(archive, kIndexEntryName, true, indexEntry, indexInfo) !=
+          archive::ZR_OK ||
+      indexEntry == -1) {  // G
+    ShowErrorBox(session, LookupText(session, "Cannot find index file"));
+    return FailedOutcome("Cannot find index file", archivePath, 0);
+  }
+  if (archive::ExtractEntry(archive, indexEntry, indexPath.data(), 0, archive::KindFile) !=
+      archive::ZR_OK) {  // H
+    const platform::ErrorCode code = platform::LastError();
+    ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
+    return FailedOutcome("Cannot unzip index file", archivePath, code);
+  }
+  return {};
 }
 
 }  // namespace
 
-void RunImportBody(Session& session, const std::string& archivePath) {
+JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   FileRemover indexFile(platform::CreateTempFile(session.tempDirectory, "tavrolunde"));
   if (indexFile.Empty()) {
-    ReportLastError(session);
-    return;
+    const platform::ErrorCode code = ReportLastError(session);
+    JobOutcome outcome;
+    outcome.FailWithSystemError(session.tempDirectory, code);
+    return outcome;
   }
   archive::Archive archive = archive::OpenArchive(archivePath, 0, archive::KindFile);
   if (!archive) {  // F
+    const platform::ErrorCode code = platform::LastError();
     ShowErrorBox(session, LookupText(session, "Cannot open ZIP file"));
-    return;
+    return FailedOutcome("Cannot open ZIP file", archivePath, code);
   }
-  SetStatusText(session, LookupText(session, "Extracting index file"));
-  int indexEntry = -1;
-  archive::EntryInfo indexInfo;
-  if (archive::FindEntry(archive.get(), kIndexEntryName, true, indexEntry, indexInfo) !=
-          archive::ZR_OK ||
-      indexEntry == -1) {  // G
-    ShowErrorBox(session, LookupText(session, "Cannot find index file"));
-    return;
-  }
-  std::string target = indexFile.Path();
-  if (archive::ExtractEntry(archive.get(), indexEntry, target.data(), 0, archive::KindFile) !=
-      archive::ZR_OK) {  // H
-    ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
-    return;
-  }
+  JobOutcome extracted = ExtractIndex(session, archive.get(), archivePath, indexFile.Path());
+  if (extracted.Failed()) return extracted;
+
   const int64_t indexSize = platform::FileSize(indexFile.Path());
   platform::File index(indexFile.Path(), platform::FileMode::ReadExisting);
-  if (index.IsOpen() && indexSize >= 0) {  // else J
+  JobOutcome outcome;
+  if (index.IsOpen() && indexSize >= 0) {
     const int64_t archiveSize = platform::FileSize(archivePath);
-    ImportRun run{session, archive.get(), index, static_cast<uint64_t>(indexSize),
-                  archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0};
+    ImportRun run{session, archivePath, archive.get(), index, static_cast<uint64_t>(indexSize),
+                  archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}};
     ReadIndexAndRestore(run);
+    outcome = std::move(run.outcome);
+  } else {  // J
+    outcome = FailedOutcome("", indexFile.Path(), platform::LastError());
   }
   session.window->SetTitle(kProgramTitle);
+  return outcome;
 }
 
 }  // namespace tavrolunde::transfer

@@ -163,8 +163,14 @@ class JobFrameTest : public AppTest {
   std::function<void(Session&)> during;
   app::JobControl jobs{
       session(),
-      app::JobBodies{[this](Session& s, const std::string& path) { Body(s, "export", path); },
-                     [this](Session& s, const std::string& path) { Body(s, "import", path); }}};
+      app::JobBodies{[this](Session& s, const std::string& path) {
+                       Body(s, "export", path);
+                       return JobOutcome{};
+                     },
+                     [this](Session& s, const std::string& path) {
+                       Body(s, "import", path);
+                       return JobOutcome{};
+                     }}};
   app::MainWindow mainWindow{session(), jobs};
 };
 

@@ -56,7 +56,10 @@ struct BodyRun {
 class RacingBodies {
  public:
   app::JobBodies Bodies() {
-    auto body = [this](Session& s, const std::string&) { Run(s); };
+    auto body = [this](Session& s, const std::string&) {
+      Run(s);
+      return JobOutcome{};
+    };
     return {body, body};
   }
   void Prepare(int steps) {

@@ -115,7 +115,8 @@ TEST(ConsoleWindowTest, ProgressLineIsDrawnOnATerminalOnlyWhenItChanged) {
   FakeStreams streams(false, true, 30);
   ConsoleWindow window(streams, false);
   window.SetStatusText("http://example.org/first.html");
-  window.SetTitle("37% - Export - Tavrolunde");
+  window.ShowProgress({37, 100, "http://example.org/first.html"});
+  window.SetTitle("37% - Export - Tavrolunde");  // no part of the line
   window.RefreshProgress();
   EXPECT_EQ(streams.written, "\r37% http://example.org/first.\033[K");  // 29 columns
 
@@ -125,7 +126,7 @@ TEST(ConsoleWindowTest, ProgressLineIsDrawnOnATerminalOnlyWhenItChanged) {
   window.RefreshProgress();
   EXPECT_EQ(streams.written, "");
 
-  window.SetTitle("Tavrolunde");
+  window.ShowProgress({0, 0, ""});  // no total: no percentage
   window.SetStatusText("Adding\x1b[2J index");
   window.RefreshProgress();
   EXPECT_EQ(streams.written, "\rAdding?[2J index\033[K");
@@ -146,7 +147,7 @@ TEST(ConsoleWindowTest, ProgressLineIsDrawnOnATerminalOnlyWhenItChanged) {
 TEST(ConsoleWindowTest, NoProgressOffATerminal) {
   FakeStreams streams(true, false);
   ConsoleWindow window(streams, false);
-  window.SetTitle("5% - Import - Tavrolunde");
+  window.ShowProgress({5, 100, "http://example.org/"});
   window.SetStatusText("http://example.org/");
   window.RefreshProgress();
   window.EndProgress();

@@ -195,6 +195,11 @@ void RecordingWindow::SetTitle(const std::string& text) {
   titles_.push_back(text);
 }
 
+void RecordingWindow::ShowProgress(const platform::JobProgress& progress) {
+  std::lock_guard lock(mutex_);
+  progress_.push_back(progress);
+}
+
 void RecordingWindow::SetStatusText(const std::string& text) {
   std::function<void(const std::string&)> hook;
   {
@@ -274,6 +279,10 @@ std::vector<std::string> RecordingWindow::StatusTexts() const {
 std::vector<std::string> RecordingWindow::Titles() const {
   std::lock_guard lock(mutex_);
   return titles_;
+}
+std::vector<platform::JobProgress> RecordingWindow::Progress() const {
+  std::lock_guard lock(mutex_);
+  return progress_;
 }
 std::string RecordingWindow::Title() const {
   std::lock_guard lock(mutex_);

@@ -55,6 +55,8 @@ class RecordingWindow : public platform::Window {
   void SetSystemMenuItemText(int command, const std::string& text) override;
   void SetTitle(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  // Kept apart from Calls(): the recorded sequences are what a user sees.
+  void ShowProgress(const platform::JobProgress& progress) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
@@ -70,6 +72,7 @@ class RecordingWindow : public platform::Window {
   std::vector<ShownMessage> Messages() const;
   std::vector<std::string> StatusTexts() const;  // every status text set, in order
   std::vector<std::string> Titles() const;
+  std::vector<platform::JobProgress> Progress() const;
   std::string Title() const;
   std::string Status() const;
   bool Enabled(int id) const;
@@ -107,6 +110,7 @@ class RecordingWindow : public platform::Window {
   std::vector<std::string> calls_;
   std::vector<std::string> statusTexts_;
   std::vector<std::string> titles_;
+  std::vector<platform::JobProgress> progress_;
   std::vector<ShownMessage> messages_;
   std::deque<platform::MessageAnswer> answers_;
   std::deque<std::string> browseResults_;

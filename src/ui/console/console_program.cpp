@@ -1,7 +1,5 @@
-// The jobs report failure only through what they show, so the exit status is
-// read from there: a failed job always shows a box with an OK button (the jobs
-// show no other kind) or leaves "Error" in the status bar, which also covers a
-// failure whose system error text was empty and so showed no box at all.
+// A console run: the job's messages go to standard error while it runs; its
+// outcome decides the closing lines and the exit status.
 #include "ui/console/console_program.h"
 
 #include <cstdio>
@@ -11,7 +9,6 @@
 #include "app/job_control.h"
 #include "app/program.h"
 #include "app/settings_store.h"
-#include "archive/zip_archive.h"
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
 #include "lang/language_menu.h"
@@ -21,6 +18,7 @@
 #include "ui/console/console_system.h"
 #include "ui/console/console_window.h"
 #include "ui/console/help_text.h"
+#include "ui/console/job_result.h"
 #include "ui/console/progress_ticker.h"
 
 namespace tavrolunde::console {
@@ -64,41 +62,6 @@ void ApplyOptions(Session& session, ConsoleWindow& window, const CommandLine& co
   session.system->SetLowPriority(session.lowPriority != 0);
 }
 
-bool JobFailed(Session& session, const ConsoleWindow& window) {
-  const std::string status = window.Status();
-  return window.ErrorShown() || status == "Error" || status == LookupText(session, "Error") ||
-         window.DeclinedWithoutAsking();
-}
-
-// Data entries of a finished archive: all entries but the index.
-std::optional<int> DataEntriesIn(const std::string& archivePath) {
-  archive::Archive reader = archive::OpenArchive(archivePath, 0, archive::KindFile);
-  if (!reader) return std::nullopt;
-  archive::EntryInfo info;
-  if (archive::GetEntryInfo(reader.get(), -1, info) != archive::ZR_OK || info.index < 1) {
-    return std::nullopt;
-  }
-  return info.index - 1;
-}
-
-void ReportExport(const std::string& archivePath, bool stopped) {
-  const std::optional<int> entries = DataEntriesIn(archivePath);
-  if (!entries) return;
-  const std::string count = std::to_string(*entries) + (*entries == 1 ? " entry" : " entries");
-  PrintLine(stopped ? "Stopped: " + archivePath + " holds the " + count + " exported so far"
-                    : "Exported " + count + " to " + archivePath);
-}
-
-// The report writer asks to open the page it stored; its cache entry tells
-// where the file lies.
-void ReportImport(Session& session, const ConsoleSystem& system) {
-  const std::optional<std::string> page = system.PageToOpen();
-  if (!page) return;
-  platform::CacheEntryInfo entry;
-  if (session.cache->Lookup(*page, entry) != platform::LookupResult::Found) return;
-  PrintLine("Report: " + entry.localFileName);
-}
-
 // A menu text as plain words: "Shut down the &computer" -> "Shut down the computer".
 std::string WithoutMnemonics(const std::string& menuText) {
   std::string text;
@@ -109,8 +72,7 @@ std::string WithoutMnemonics(const std::string& menuText) {
   return text;
 }
 
-int RunTransfer(Session& session, ConsoleWindow& window, ConsoleSystem& system,
-                const CommandLine& commandLine) {
+int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
   const JobKind kind = commandLine.command == Command::Export ? JobKind::Export : JobKind::Import;
   if (app::ReadCheckState(window, ids::kCmdShutDown) != 0) {
     window.ShowNotice("Note: \"" + WithoutMnemonics(LookupText(session, "Shut down Windows when done")) +
@@ -118,18 +80,17 @@ int RunTransfer(Session& session, ConsoleWindow& window, ConsoleSystem& system,
   }
   window.SetControlText(ids::kPathField, commandLine.archive);
   platform::CatchInterrupts();
-  bool stopped = false;
+  JobOutcome outcome;
   {
     const uint64_t job = session.job.Begin();
     ProgressTicker ticker(window, session);
-    app::RunJob(session, kind, job);
-    stopped = ticker.StopRequested();
+    outcome = app::RunJob(session, kind, job);
   }
-  if (JobFailed(session, window)) return kExitFailed;
-  if (kind == JobKind::Export && !window.Declined()) ReportExport(commandLine.archive, stopped);
-  if (kind == JobKind::Import) ReportImport(session, system);
-  if (stopped) window.ShowNotice("Stopped.");
-  return kExitDone;
+  const JobResult result =
+      ResultOfJob(kind, outcome, commandLine.archive, window.DeclinedWithoutAsking());
+  if (!result.resultLine.empty()) PrintLine(result.resultLine);
+  if (!result.notice.empty()) window.ShowNotice(result.notice);
+  return result.exitStatus;
 }
 
 int RunSize(Session& session, const ConsoleWindow& window) {
@@ -156,7 +117,7 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::ProfilePat
   ChooseLanguage(session);
   ApplyOptions(session, window, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
-  return RunTransfer(session, window, system, commandLine);
+  return RunTransfer(session, window, commandLine);
 }
 
 }  // namespace tavrolunde::console

@@ -1,5 +1,4 @@
-// Pages are opened only when the command line asked for it; the request is
-// remembered either way.
+// Pages are opened only when the command line asked for it.
 #include "ui/console/console_system.h"
 
 namespace tavrolunde::console {
@@ -9,16 +8,7 @@ void ConsoleSystem::OpenUrl(const std::string& url) {
 }
 
 void ConsoleSystem::OpenCachedPage(const std::string& url, const std::string& localFile) {
-  {
-    std::lock_guard lock(mutex_);
-    pageToOpen_ = url;
-  }
   if (openPages_) real_.OpenCachedPage(url, localFile);
-}
-
-std::optional<std::string> ConsoleSystem::PageToOpen() const {
-  std::lock_guard lock(mutex_);
-  return pageToOpen_;
 }
 
 }  // namespace tavrolunde::console

@@ -1,11 +1,8 @@
 // The operating system's services for a console run. A console import must not
-// start a browser unless asked (--open), yet the program still needs to know
-// that a report was written and where: the report writer's request to open it
-// is that signal.
+// start a browser unless asked (--open); the report's path is printed from the
+// job's outcome either way.
 #pragma once
 
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/system.h"
@@ -21,14 +18,9 @@ class ConsoleSystem : public platform::System {
   void OpenCachedPage(const std::string& url, const std::string& localFile) override;
   void PowerOff() override { real_.PowerOff(); }
 
-  // The URL of the last cached page the program asked to open.
-  std::optional<std::string> PageToOpen() const;
-
  private:
   platform::System& real_;
   const bool openPages_;
-  mutable std::mutex mutex_;
-  std::optional<std::string> pageToOpen_;
 };
 
 }  // namespace tavrolunde::console

@@ -16,18 +16,6 @@ namespace {
 constexpr int kFallbackColumns = 80;
 constexpr std::string_view kEraseLine = "\r\033[K";
 
-// The whole-number percentage that leads a job's title ("37% - Export - ..."),
-// if the title is one.
-std::optional<int> PercentOfTitle(const std::string& title) {
-  std::size_t digits = 0;
-  while (digits < title.size() && digits < 9 &&
-         std::isdigit(static_cast<unsigned char>(title[digits]))) {
-    ++digits;
-  }
-  if (digits == 0 || title.compare(digits, 1, "%") != 0) return std::nullopt;
-  return std::stoi(title.substr(0, digits));
-}
-
 bool IsYes(const std::string& typed) {
   std::string answer;
   for (char c : typed) {
@@ -70,9 +58,12 @@ uint32_t ConsoleWindow::CheckMenuItem(int command, uint32_t state) {
   return before;
 }
 
-void ConsoleWindow::SetTitle(const std::string& text) {
+void ConsoleWindow::ShowProgress(const platform::JobProgress& progress) {
+  std::optional<int> percent;
+  if (progress.total > 0) {
+    percent = static_cast<int>(int64_t{progress.done} * 100 / progress.total);
+  }
   std::lock_guard lock(mutex_);
-  const std::optional<int> percent = PercentOfTitle(text);
   if (percent != percent_) dirty_ = true;
   percent_ = percent;
 }

@@ -1,6 +1,6 @@
 // The window port for a run without a window. Message boxes become lines on
 // standard error, the question is asked on the terminal (or answered), and the
-// status text with the title's percentage becomes one progress line that is
+// status text with the job's percentage becomes one progress line that is
 // redrawn in place at most ten times a second, only on a terminal.
 //
 // The job runs on one thread while a ticker redraws the progress line on
@@ -39,8 +39,10 @@ class ConsoleWindow : public platform::Window {
   void AppendSystemMenuSeparator() override {}
   void AppendSystemMenuItem(int command, const std::string& text) override {}
   void SetSystemMenuItemText(int command, const std::string& text) override {}
-  void SetTitle(const std::string& text) override;
+  // A console has no title; the percentage comes from ShowProgress.
+  void SetTitle(const std::string& text) override {}
   void SetStatusText(const std::string& text) override;
+  void ShowProgress(const platform::JobProgress& progress) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
@@ -60,8 +62,8 @@ class ConsoleWindow : public platform::Window {
   // A line of the console's own on standard error, above the progress line.
   void ShowNotice(const std::string& text);
 
-  // What the job showed, for the exit status. Every box with an OK button that
-  // a job shows reports a failure; the jobs have no other kind.
+  // A box with an OK button was shown: how the size count reports a failed
+  // cache walk.
   bool ErrorShown() const;
   // The overwrite question was answered No because nobody could be asked.
   bool DeclinedWithoutAsking() const;
