@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/stores.h"
 #include "platform/url_cache.h"
 #include "support/test_profile.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using tavrolunde::platform::CacheEntryInfo;
 using tavrolunde::platform::CommitRequest;
-using tavrolunde::platform::OpenUrlCache;
+using tavrolunde::platform::OpenUrlCacheFolder;
 using tavrolunde::platform::UrlCache;
 using tavrolunde::platform::WalkStep;
 
@@ -58,7 +59,7 @@ class Scratch {
 UrlCache& LargeStore() {
   static Scratch scratch;
   static std::unique_ptr<UrlCache> cache = [] {
-    auto store = OpenUrlCache(scratch.Path() + "/walk/");
+    auto store = OpenUrlCacheFolder(scratch.Path() + "/walk/");
     for (int i = 0; i < kWalkEntries; ++i) {
       CommitRequest request;
       const std::string url = Url(i);
@@ -96,7 +97,7 @@ void BM_Commit10000Entries(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto cache = OpenUrlCache(scratch.Path() + "/commit" + std::to_string(run++) + "/");
+    auto cache = OpenUrlCacheFolder(scratch.Path() + "/commit" + std::to_string(run++) + "/");
     state.ResumeTiming();
     for (int i = 0; i < kCommits; ++i) {
       const std::string url = Url(i);

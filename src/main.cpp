@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/profile.h"
 #include "ui/console/command_line.h"
 #include "ui/console/console_program.h"
 #include "ui/console/help_text.h"
@@ -31,7 +31,7 @@ bool IsSet(const char* variable) {
   return value && *value;
 }
 
-int RunWindow(int argc, char** argv, const platform::ProfilePaths& profile) {
+int RunWindow(int argc, char** argv, const platform::Profile& profile) {
 #if TAVROLUNDE_HAS_WINDOW
   // Without any display the toolkit would abort with its own message; an
   // explicit platform choice (offscreen, a framebuffer) is left to it.
@@ -56,9 +56,12 @@ int main(int argc, char** argv) {
     return console::kExitUsage;
   }
   const console::CommandLine& commandLine = parsed.commandLine;
-  const platform::ProfilePaths profile = commandLine.profile
-                                             ? platform::ProfileUnder(*commandLine.profile)
-                                             : platform::ResolveProfile();
+  if (commandLine.profile && !platform::ProfileFoldersSupported()) {
+    Print(stderr, "tavrolunde: --profile does not apply here: the cache, history and settings are the current user's\n");
+    return console::kExitUsage;
+  }
+  const platform::Profile profile = commandLine.profile ? platform::Profile{*commandLine.profile}
+                                                        : platform::DefaultProfile();
   switch (commandLine.command) {
     case console::Command::Help:
       Print(stdout, console::HelpText(profile, TAVROLUNDE_HAS_WINDOW != 0));

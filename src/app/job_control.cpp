@@ -3,6 +3,7 @@
 // end steps unlock, power off unless a stop was asked for, and end the job.
 #include "app/job_control.h"
 
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 
@@ -31,7 +32,15 @@ JobOptions CaptureJobOptions(platform::Window& window) {
   return options;
 }
 
-void ShutDownWindows(Session& session) { session.system->PowerOff(); }
+bool PowerOffBlocked() { return std::getenv(kNoPowerOffVariable) != nullptr; }
+
+// The one gate in front of every platform's power-off, so that no System
+// implementation has to remember it: a run that sets the variable (every test
+// run does) never asks the system to power off at all.
+void ShutDownWindows(Session& session) {
+  if (PowerOffBlocked()) return;
+  session.system->PowerOff();
+}
 
 namespace {
 

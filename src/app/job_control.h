@@ -39,7 +39,13 @@ JobOptions CaptureJobOptions(platform::Window& window);
 // for a command no item carries).
 uint32_t ReadCheckState(platform::Window& window, int command);
 
-// Starts a forced power-off of the machine; returns in every case.
+// While this variable is set in the environment, nothing powers the machine
+// off, whatever the options say.
+inline constexpr const char* kNoPowerOffVariable = "TAVROLUNDE_NO_POWEROFF";
+bool PowerOffBlocked();
+
+// Starts a forced power-off of the machine, unless PowerOffBlocked(); returns
+// in every case.
 void ShutDownWindows(Session& session);
 
 // One whole job as its worker runs it: start steps, body, end steps. `job` is

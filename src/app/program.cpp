@@ -3,6 +3,7 @@
 // no language is chosen before the window initialises.
 #include "app/program.h"
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/temp_file.h"
@@ -11,15 +12,15 @@
 
 namespace tavrolunde::app {
 
-ProgramResources::ProgramResources(const platform::ProfilePaths& profile,
+ProgramResources::ProgramResources(const platform::Profile& profile,
                                    std::string languageFolder, platform::System& system) {
   session_.tempDirectory = platform::TempDirectory();
   session_.languageFolder = std::move(languageFolder);
   session_.system = &system;
-  history_ = platform::OpenUrlHistory(profile.historyFile);
+  history_ = platform::OpenUrlHistory(profile);
   if (!history_) return;
-  cache_ = platform::OpenUrlCache(profile.cacheFolder);
-  registry_ = platform::OpenRegistry(profile.settingsFile);
+  cache_ = platform::OpenUrlCache(profile);
+  registry_ = platform::OpenRegistry(profile);
   session_.history = history_.get();
   session_.cache = cache_.get();
   session_.registry = registry_.get();
@@ -33,7 +34,7 @@ int RunProgram(const ProgramPorts& ports) {
     system = ownSystem.get();
   }
   ProgramResources resources(
-      ports.profile ? *ports.profile : platform::ResolveProfile(),
+      ports.profile ? *ports.profile : platform::DefaultProfile(),
       ports.languageFolder.empty() ? platform::ExecutableFolder() : ports.languageFolder, *system);
   if (!resources.HistoryOpened()) {
     if (ports.showStartupError) ports.showStartupError(kHistoryFailedText, kHistoryFailedCaption);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "session/session.h"
-#include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace tavrolunde::app {
 
@@ -23,7 +23,7 @@ inline constexpr const char* kHistoryFailedCaption = "Error";
 // false.
 class ProgramResources {
  public:
-  ProgramResources(const platform::ProfilePaths& profile, std::string languageFolder,
+  ProgramResources(const platform::Profile& profile, std::string languageFolder,
                    platform::System& system);
   ProgramResources(const ProgramResources&) = delete;
   ProgramResources& operator=(const ProgramResources&) = delete;
@@ -57,7 +57,7 @@ struct ProgramPorts {
   // Left empty, the real ones: the process's services, the user's profile
   // (TAVROLUNDE_PROFILE or the standard folders) and the executable's folder.
   platform::System* system = nullptr;
-  std::optional<platform::ProfilePaths> profile;
+  std::optional<platform::Profile> profile;
   std::string languageFolder;
 };
 

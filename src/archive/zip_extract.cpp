@@ -87,9 +87,7 @@ ZipResult ExtractToFile(ZipReader& reader, int index, const char* path) {
   CentralRecord record;
   if (!OpenEntryData(reader, index, record)) return ZR_WRITE;
 
-  std::error_code error;
-  platform::File file;
-  if (!std::filesystem::is_directory(path, error)) file = platform::File(path, platform::FileMode::CreateAlways);
+  platform::File file(path, platform::FileMode::CreateAlways);
   if (!file.IsOpen()) {
     reader.CloseData();
     return ZR_NOFILE;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <span>
 #include <system_error>
 
@@ -32,9 +31,7 @@ constexpr uint32_t kHostUnix = 3;
 constexpr uint32_t kUnixTypeMask = 0170000, kUnixDirectory = 0040000, kUnixOwnerWrite = 0200;
 
 bool CanBeOpenedForReading(const std::string& path) {
-  std::error_code error;
-  if (path.empty() || std::filesystem::is_directory(path, error)) return false;
-  return platform::File(path, platform::FileMode::ReadExisting).IsOpen();
+  return !path.empty() && platform::File(path, platform::FileMode::ReadExisting).IsOpen();
 }
 
 }  // namespace

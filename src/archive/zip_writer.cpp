@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <system_error>
 #include <vector>
@@ -126,8 +125,7 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
     result = WriteEntry(zip, stored, FileTimeNow(), MemorySource(source, length));
   } else {
     const std::string path = static_cast<const char*>(source);
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(path, error)) return ZR_NOFILE;
+    if (path.empty()) return ZR_NOFILE;
     platform::File file(path, platform::FileMode::ReadExisting);
     if (!file.IsOpen()) return ZR_NOFILE;
     const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());

@@ -1,10 +1,12 @@
 // Files as the jobs use them: open in one of three ways, read, write, seek,
-// close. Failures set LastError(). Tests make any operation fail on purpose
-// through the seam in file_faults.h, so every failure path of a job can run.
+// close. Failures set LastError(). Opening a folder fails on every platform.
+// Tests make any operation fail on purpose through the seam in file_faults.h,
+// which every operation here asks first, so every failure path of a job can run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/filetime.h"
@@ -17,17 +19,23 @@ enum class FileMode {
   CreateAlways,   // write; created or truncated
 };
 
+// The platform's open file; only its own file.cpp knows what it holds.
+class NativeFile;
+struct NativeFileCloser {
+  void operator()(NativeFile* file) const;
+};
+
 class File {
  public:
   File() = default;
   File(const std::string& path, FileMode mode);
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  File(File&& other) noexcept = default;
+  File& operator=(File&& other) noexcept = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File();
+  ~File() = default;
 
-  bool IsOpen() const { return handle_ >= 0; }
+  bool IsOpen() const { return native_ != nullptr; }
   const std::string& Path() const { return path_; }
 
   // Up to `size` bytes; `done` gets the number read (0 at the end).
@@ -41,9 +49,12 @@ class File {
 
  private:
   std::string path_;
-  intptr_t handle_ = -1;
+  std::unique_ptr<NativeFile, NativeFileCloser> native_;
 };
 
+// Makes a new empty file; fails when the name is taken (LastError() then
+// equals ErrorFileExists()).
+bool CreateNewFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Replaces `to` atomically when it exists.

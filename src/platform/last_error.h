@@ -19,6 +19,8 @@ std::string SystemErrorText(ErrorCode code);
 
 // Codes the portable code needs to name. On Windows they are the system's own.
 ErrorCode ErrorFileNotFound();
+ErrorCode ErrorFileExists();
 ErrorCode ErrorDiskFull();
+ErrorCode ErrorInvalidHandle();
 
 }  // namespace tavrolunde::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile.h"
+
 namespace tavrolunde::platform {
 
 class Registry {
@@ -21,7 +23,7 @@ class Registry {
   virtual std::optional<uint32_t> LoadNumber(std::string_view subKey, std::string_view name) = 0;
 };
 
-// The settings of the current user kept in `file`.
-std::unique_ptr<Registry> OpenRegistry(const std::string& file);
+// The settings of the profile.
+std::unique_ptr<Registry> OpenRegistry(const Profile& profile);
 
 }  // namespace tavrolunde::platform

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/filetime.h"
+#include "platform/profile.h"
 
 namespace tavrolunde::platform {
 
@@ -103,7 +104,7 @@ class UrlCache {
   virtual void EndGroup() {}
 };
 
-// The store of a profile folder (created on first use).
-std::unique_ptr<UrlCache> OpenUrlCache(const std::string& folder);
+// The URL cache of the profile (created on first use).
+std::unique_ptr<UrlCache> OpenUrlCache(const Profile& profile);
 
 }  // namespace tavrolunde::platform

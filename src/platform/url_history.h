@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile.h"
+
 namespace tavrolunde::platform {
 
 class UrlHistory {
@@ -21,6 +23,6 @@ class UrlHistory {
 };
 
 // The history of the profile; null when it cannot be opened.
-std::unique_ptr<UrlHistory> OpenUrlHistory(const std::string& file);
+std::unique_ptr<UrlHistory> OpenUrlHistory(const Profile& profile);
 
 }  // namespace tavrolunde::platform

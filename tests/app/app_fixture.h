@@ -1,7 +1,9 @@
 // A main window over a temporary profile and a temporary folder of language
 // files (English and German fixtures), with the recording window and the fake
 // system of the profile. The locale is fixed to "C", whose language is
-// English, so the start language never depends on the machine.
+// English, so the start language never depends on the machine. The system is
+// always the fake, so the power-off guard of the test run is lifted here to
+// let the tests see the job frame ask for a power-off.
 #pragma once
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "app/job_control.h"
 #include "app/main_window.h"
 #include "lang/language_fixture.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::testing {
@@ -20,7 +23,6 @@ namespace tavrolunde::testing {
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
-    setenv("LC_ALL", "C", 1);
     languages.WriteEnglish();
     languages.WriteGerman();
     session().languageFolder = languages.Path();
@@ -43,6 +45,8 @@ class AppTest : public ::testing::Test {
     return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end());
   }
 
+  ScopedEnv locale{"LC_ALL", "C"};
+  ScopedEnv powerOffAllowed{app::kNoPowerOffVariable, std::nullopt};
   LanguageFolder languages;
   TestProfile profile;
 };

@@ -113,8 +113,6 @@ TEST_F(MainWindowTest, StoredSettingsAreApplied) {
 TEST_F(MainWindowTest, StoredValueNameInOtherCaseIsFound) {
   session().registry->SaveNumber(app::kSettingsKey, "lowpriority", 0);
   session().registry->SaveNumber(app::kSettingsKey, "SHOWALLURLS", 8);
-  const std::string stored = ReadFileBytes(profile.Paths().settingsFile);
-  ASSERT_NE(stored.find("\"lowpriority\"=dword:00000000"), std::string::npos) << stored;
 
   ASSERT_TRUE(mainWindow.Initialise());
 

@@ -234,6 +234,13 @@ TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
   EXPECT_TRUE(session().registry->LoadText(app::kSettingsKey, "LastFileName"));
 }
 
+TEST_F(AppTest, WhileTheGuardIsSetNoSystemIsAskedToPowerOff) {
+  ScopedEnv guard(app::kNoPowerOffVariable, "1");
+  EXPECT_TRUE(app::PowerOffBlocked());
+  app::ShutDownWindows(session());
+  EXPECT_EQ(system().PowerOffs(), 0);
+}
+
 TEST_F(JobFrameTest, StopDuringTheEndStepsBelongsToThatJobOnly) {
   mainWindow.OnCommand(ids::kCmdShutDown);
   // While the end steps set the button back to "Exit", the user presses it.

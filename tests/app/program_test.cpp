@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "platform/posix/profile_paths.h"
 #include "app_fixture.h"
 
 namespace tavrolunde::testing {
@@ -15,15 +16,14 @@ namespace {
 
 TEST_F(AppTest, HistoryThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
   const std::string folder = profile.Folder() + "/broken";
-  platform::ProfilePaths paths = platform::ProfileUnder(folder);
   // A folder where the history file should be cannot be opened as one.
-  std::filesystem::create_directories(paths.historyFile);
+  std::filesystem::create_directories(platform::PathsOf(platform::Profile{folder}).historyFile);
 
   std::vector<std::string> shown;
   bool windowRan = false;
   app::ProgramPorts ports;
   ports.system = &system();
-  ports.profile = paths;
+  ports.profile = platform::Profile{folder};
   ports.languageFolder = languages.Path();
   ports.showStartupError = [&](const std::string& text, const std::string& caption) {
     shown.push_back(caption + ": " + text);
@@ -38,7 +38,7 @@ TEST_F(AppTest, HistoryThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
 TEST_F(AppTest, TheWindowRunsOverTheProfilesServices) {
   app::ProgramPorts ports;
   ports.system = &system();
-  ports.profile = profile.Paths();
+  ports.profile = profile.Profile();
   ports.languageFolder = languages.Path();
   ports.showStartupError = [](const std::string& text, const std::string&) {
     ADD_FAILURE() << text;

@@ -67,7 +67,7 @@ std::string EnglishText(const std::string& key) {
 }
 
 void UseKeyTexts(const TestProfile& profile) {
-  const auto registry = platform::OpenRegistry(profile.Paths().settingsFile);
+  const auto registry = platform::OpenRegistry(profile.Profile());
   app::SaveTextSetting(*registry, app::kSettingsKey, app::kLanguageSetting, "keys-only.lng");
 }
 

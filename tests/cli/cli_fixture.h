@@ -25,6 +25,13 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     print(bad, names[-1], index[:4].decode(), struct.unpack('<I', index[4:8])[0], len(names) - 1)
 )";
 
+// A profile whose stores are the program's own, kept in its folder, as the
+// program under test opens them with --profile.
+class FolderProfile : public TestProfile {
+ public:
+  FolderProfile() : TestProfile(Stores::InFolder) {}
+};
+
 class CliTest : public ::testing::Test {
  protected:
   CliTest();

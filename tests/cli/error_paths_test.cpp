@@ -37,8 +37,8 @@ class ErrorPathsTest : public CliTest {
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
   }
 
-  TestProfile source_;
-  TestProfile target_;
+  FolderProfile source_;
+  FolderProfile target_;
 };
 
 struct BrokenArchive {
@@ -59,7 +59,7 @@ TEST_F(ErrorPathsTest, ImportOfABrokenArchiveFailsWithItsMessage) {
       {"v002.zip", "Incompatible version of cache file"},
       {"damaged.zip", "Index is damaged"},
   };
-  TestProfile keyTexts;
+  FolderProfile keyTexts;
   UseKeyTexts(keyTexts);
   for (const BrokenArchive& archive : cases) {
     SCOPED_TRACE(archive.name);

@@ -31,7 +31,7 @@ std::string NoisyBytes(uint32_t seed, std::size_t size) {
 class InterruptTest : public CliTest {
  protected:
   static void SetUpTestSuite() {
-    large_ = new TestProfile;
+    large_ = new FolderProfile;
     for (int i = 0; i < kLargeEntries; ++i) {
       large_->AddEntry("http://example.org/large/" + std::to_string(i) + ".bin",
                        NoisyBytes(static_cast<uint32_t>(i), kEntryBytes));
@@ -56,10 +56,10 @@ class InterruptTest : public CliTest {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 
-  static TestProfile* large_;
+  static FolderProfile* large_;
 };
 
-TestProfile* InterruptTest::large_ = nullptr;
+FolderProfile* InterruptTest::large_ = nullptr;
 
 int DataEntriesOf(const std::string& check) {
   std::smatch match;
@@ -86,7 +86,7 @@ TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
   EXPECT_EQ(result.out, "Stopped: " + archive + " holds the " + std::to_string(written) +
                             (written == 1 ? " entry" : " entries") + " exported so far\n");
 
-  TestProfile target;
+  FolderProfile target;
   const ProgramResult imported = Run(target, {"import", archive});
   EXPECT_EQ(imported.exitCode, 0) << imported.err;
   EXPECT_EQ(target.Entries().size(), static_cast<std::size_t>(written));

@@ -18,7 +18,7 @@ class OverwriteTest : public CliTest {
     WriteFileBytes(archive_, kOldBytes);
   }
 
-  TestProfile profile_;
+  FolderProfile profile_;
   std::string archive_;
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 class ProgramTest : public CliTest {
  protected:
-  TestProfile profile_;
+  FolderProfile profile_;
 };
 
 TEST_F(ProgramTest, HelpListsCommandsOptionsProfileAndExitStatuses) {

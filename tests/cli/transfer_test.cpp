@@ -37,8 +37,8 @@ class TransferTest : public CliTest {
     return archive;
   }
 
-  TestProfile source_;
-  TestProfile target_;
+  FolderProfile source_;
+  FolderProfile target_;
 };
 
 TEST_F(TransferTest, ExportThenImportIntoAnotherProfileGivesIdenticalEntries) {
@@ -90,7 +90,7 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
 TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
   const std::string archive = Export();
   {
-    const auto registry = platform::OpenRegistry(target_.Paths().settingsFile);
+    const auto registry = platform::OpenRegistry(target_.Profile());
     app::SaveNumberSetting(*registry, app::kSettingsKey, "DontGenerateList", 0);
   }
   const std::string settings = ReadFileBytes(target_.Paths().settingsFile);
@@ -108,7 +108,7 @@ TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
 TEST_F(TransferTest, StoredShutDownOptionIsAnnouncedBeforeTheJob) {
   UseKeyTexts(source_);
   {
-    const auto registry = platform::OpenRegistry(source_.Paths().settingsFile);
+    const auto registry = platform::OpenRegistry(source_.Profile());
     app::SaveNumberSetting(*registry, app::kSettingsKey, "Shut down Windows when done", 8);
   }
   // The harness sets TAVROLUNDE_NO_POWEROFF, so the power-off itself never happens.
@@ -131,7 +131,7 @@ TEST_F(TransferTest, ProfileComesFromTheEnvironmentWithoutProfileOption) {
 }
 
 TEST_F(TransferTest, SizePrintsTheTransferablePartOfTheCache) {
-  TestProfile profile;
+  FolderProfile profile;
   EXPECT_EQ(Run(profile, {"size"}).out, "Cache size = 0.00 MB\n");
   profile.AddEntry("http://example.org/a", std::string(512 * 1024, 'a'));
   profile.AddEntry("https://example.org/b", std::string(512 * 1024, 'b'));

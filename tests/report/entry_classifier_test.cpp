@@ -3,20 +3,16 @@
 // late or outside the window.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 #include "report/entry_classifier.h"
 #include "report/report_html.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::report {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::WriteFileBytes;
 
 TEST(ExtensionOfTest, TextAfterTheLastDotUnlessABackslashComesFirst) {
@@ -51,23 +47,13 @@ TEST(IsNonPageExtensionTest, ElevenExtensionsInAnyCase) {
 
 class ClassifyEntryTest : public ::testing::Test {
  protected:
-  ClassifyEntryTest() {
-    std::string pattern = (fs::temp_directory_path() / "tavrolunde-classify-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-  }
-  ~ClassifyEntryTest() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   std::string FileWith(std::string_view bytes, const std::string& name = "cached") {
-    const std::string path = (folder_ / name).string();
+    const std::string path = folder_ / name;
     WriteFileBytes(path, bytes);
     return path;
   }
 
-  fs::path folder_;
+  testing::ScratchFolder folder_;
 };
 
 struct Classified {
@@ -149,13 +135,13 @@ TEST_F(ClassifyEntryTest, ExtensionsRuleOutWithoutReading) {
   EXPECT_FALSE(Classify("http://a.example/x", FileWith(page, "x.jpeg")).page);
   // No file at all: ruled out by the extension, so no open is tried.
   std::string title = "kept";
-  EXPECT_FALSE(ClassifyEntry("http://a.example/p.gif", (folder_ / "missing").string(), title));
+  EXPECT_FALSE(ClassifyEntry("http://a.example/p.gif", folder_ / "missing", title));
   EXPECT_EQ(title, "kept");
   EXPECT_TRUE(Classify("http://a.example/x.png?v=1", FileWith(page)).page);
 }
 
 TEST_F(ClassifyEntryTest, MissingFileOrNoFileIsNotAPage) {
-  EXPECT_FALSE(Classify("http://a.example/gone.htm", (folder_ / "gone").string()).page);
+  EXPECT_FALSE(Classify("http://a.example/gone.htm", folder_ / "gone").page);
   EXPECT_FALSE(Classify("http://a.example/none.htm", "").page);
 }
 

@@ -330,7 +330,7 @@ TEST_F(SiteReportTest, ReportFileThatCannotBeOpenedEndsQuietly) {
   ASSERT_FALSE(ReportFile().empty());
   // The store's own create is the first open in the cache folder, the report
   // file the second.
-  platform::faults::Fail(platform::faults::FileOp::Open, profile_.Paths().cacheFolder,
+  platform::faults::Fail(platform::faults::FileOp::Open, profile_.CacheFolder(),
                          platform::ErrorDiskFull(), 2);
   Run();
   platform::faults::Clear();

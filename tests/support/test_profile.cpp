@@ -6,27 +6,32 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <stdlib.h>
-
 namespace tavrolunde::testing {
 
 namespace fs = std::filesystem;
 
-TestProfile::TestProfile() {
-  std::string pattern = (fs::temp_directory_path() / "tavrolunde-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
-  paths_ = platform::ProfileUnder(folder_);
-  fs::create_directories(folder_ + "/tmp");
-  cache_ = platform::OpenUrlCache(paths_.cacheFolder);
-  history_ = platform::OpenUrlHistory(paths_.historyFile);
-  registry_ = platform::OpenRegistry(paths_.settingsFile);
+TestProfile::TestProfile(Stores stores) {
+  fs::create_directories(folder_ / "tmp");
+  if (stores == Stores::InMemory) {
+    cacheFolder_ = folder_ / "urlcache/";
+    fs::create_directories(cacheFolder_);
+    cache_ = std::make_unique<MemoryUrlCache>(cacheFolder_);
+    history_ = std::make_unique<MemoryUrlHistory>();
+    registry_ = std::make_unique<MemoryRegistry>();
+  } else {
+#ifndef _WIN32
+    cacheFolder_ = Paths().cacheFolder;
+#endif
+    cache_ = platform::OpenUrlCache(Profile());
+    history_ = platform::OpenUrlHistory(Profile());
+    registry_ = platform::OpenRegistry(Profile());
+  }
   session_.window = &window_;
   session_.cache = cache_.get();
   session_.history = history_.get();
   session_.registry = registry_.get();
   session_.system = &system_;
-  session_.tempDirectory = folder_ + "/tmp/";
+  session_.tempDirectory = folder_ / "tmp/";
   session_.languageFolder = std::string(TAVROLUNDE_BINARY_DIR) + "/";
 }
 
@@ -34,8 +39,6 @@ TestProfile::~TestProfile() {
   cache_.reset();
   history_.reset();
   registry_.reset();
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
 }
 
 std::string TestProfile::AddEntry(std::string_view url, std::string_view bytes, uint32_t type,
@@ -67,7 +70,7 @@ std::vector<platform::CacheEntryInfo> TestProfile::Entries() {
 
 std::vector<std::string> TestProfile::TempFiles() const {
   std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder_ + "/tmp")) {
+  for (const auto& item : fs::directory_iterator(folder_ / "tmp")) {
     names.push_back(item.path().filename().string());
   }
   return names;

@@ -1,32 +1,49 @@
-// A fresh profile in a temporary folder with a Session wired to it: the real
-// URL cache store, history and settings of that folder, a recording window and
-// a fake system. Removed with everything in it when the test ends.
+// A fresh profile in a temporary folder with a Session wired to it, a
+// recording window and a fake system. Its stores are in-memory fakes behind
+// the ports (so the test runs the same on every platform), or, for the tests
+// that run the program on the profile, the platform's real stores kept in the
+// folder. Removed with everything in it when the test ends.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/profile.h"
 #include "session/session.h"
-#include "platform/paths.h"
 #include "support/fake_system.h"
+#include "support/memory_stores.h"
 #include "support/recording_window.h"
+#include "support/scratch.h"
+
+#ifndef _WIN32
+#include "platform/posix/profile_paths.h"
+#endif
 
 namespace tavrolunde::testing {
 
+enum class Stores { InMemory, InFolder };
+
 class TestProfile {
  public:
-  TestProfile();
+  explicit TestProfile(Stores stores = Stores::InMemory);
   ~TestProfile();
   TestProfile(const TestProfile&) = delete;
   TestProfile& operator=(const TestProfile&) = delete;
 
-  const std::string& Folder() const { return folder_; }  // no trailing separator
-  const platform::ProfilePaths& Paths() const { return paths_; }
+  const std::string& Folder() const { return folder_.Path(); }  // no trailing separator
+  platform::Profile Profile() const { return platform::Profile{folder_.Path()}; }
+  // Where the cache keeps its files, ending with '/' (the in-memory one's).
+  const std::string& CacheFolder() const { return cacheFolder_; }
+#ifndef _WIN32
+  platform::ProfilePaths Paths() const { return platform::PathsOf(Profile()); }
+#endif
   Session& session() { return session_; }
   RecordingWindow& window() { return window_; }
   FakeSystem& system() { return system_; }
   platform::UrlCache& cache() { return *cache_; }
+  // The in-memory history of a Stores::InMemory profile.
+  MemoryUrlHistory& MemoryHistory() { return dynamic_cast<MemoryUrlHistory&>(*history_); }
 
   // Puts a committed entry into the cache: the bytes become its local file.
   // Returns the local file name.
@@ -41,8 +58,8 @@ class TestProfile {
   std::vector<std::string> TempFiles() const;
 
  private:
-  std::string folder_;
-  platform::ProfilePaths paths_;
+  ScratchFolder folder_;
+  std::string cacheFolder_;
   RecordingWindow window_;
   FakeSystem system_;
   std::unique_ptr<platform::UrlCache> cache_;

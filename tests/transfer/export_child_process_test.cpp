@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "feedback/job_feedback.h"
-#include "platform/paths.h"
+#include "platform/url_cache.h"
 #include "support/fake_system.h"
 #include "support/recording_window.h"
 #include "transfer/python_zip.h"
@@ -40,7 +40,7 @@ int RunScenario(const std::string& scenario) {
   const std::string folder = Variable("TAVROLUNDE_TRANSFER_PROFILE");
   testing::RecordingWindow window;
   testing::FakeSystem system;
-  auto cache = platform::OpenUrlCache(platform::ProfileUnder(folder).cacheFolder);
+  auto cache = platform::OpenUrlCache(platform::Profile{folder});
   Session session;
   session.window = &window;
   session.cache = cache.get();
@@ -115,7 +115,7 @@ class ExportInAnotherProcess : public ::testing::Test {
     EXPECT_EQ(urls, (std::vector<std::string>{"http://old/a.html", "http://old/b.html"}));
   }
 
-  TestProfile profile;
+  TestProfile profile{testing::Stores::InFolder};  // the child opens the same store
 };
 
 TEST_F(ExportInAnotherProcess, ACrashMidExportLeavesTheOldArchive) {

@@ -57,6 +57,7 @@ class ExportTest : public ::testing::Test {
 };
 
 TEST_F(ExportTest, CarriesEveryTransferableEntryExactly) {
+  TAVROLUNDE_NEEDS_PYTHON();
   struct Source {
     std::string url;
     std::string bytes;
@@ -147,6 +148,7 @@ TEST_F(ExportTest, ProgressStatusAndTitle) {
 }
 
 TEST_F(ExportTest, AnEmptyCacheGivesTheIndexAlone) {
+  TAVROLUNDE_NEEDS_PYTHON();
   profile.AddEntry("ftp://h/only.txt", "not transferable");
   Export();
   const PyArchive archive = ReadArchiveWithPython(Target());
@@ -158,6 +160,7 @@ TEST_F(ExportTest, AnEmptyCacheGivesTheIndexAlone) {
 }
 
 TEST_F(ExportTest, UnreadableEntriesAreSkippedWithoutUsingANumber) {
+  TAVROLUNDE_NEEDS_PYTHON();
   const std::string missing = profile.AddEntry("http://h/missing.html", "gone soon");
   const std::string emptied = profile.AddEntry("http://h/emptied.html", "emptied soon");
   const std::string grown = profile.AddEntry("http://h/grown.txt", "12345");
@@ -185,6 +188,7 @@ TEST_F(ExportTest, UnreadableEntriesAreSkippedWithoutUsingANumber) {
 }
 
 TEST_F(ExportTest, UrlsTooLongForTheIndexAreSkipped) {
+  TAVROLUNDE_NEEDS_PYTHON();
   const std::string fits = "http://h/" + std::string(9999 - 9, 'a');    // 10000 with its zero
   const std::string tooLong = "http://h/" + std::string(10000 - 9, 'b');  // 10001
   profile.AddEntry(fits, "fits");
@@ -203,6 +207,7 @@ TEST_F(ExportTest, UrlsTooLongForTheIndexAreSkipped) {
 }
 
 TEST_F(ExportTest, AStopGivesACompleteArchiveOfTheEntriesWritten) {
+  TAVROLUNDE_NEEDS_PYTHON();
   for (int i = 0; i < 8; ++i) profile.AddEntry("http://h/page" + std::to_string(i), "page");
   int urlsShown = 0;
   profile.window().OnStatus([&](const std::string& text) {
@@ -227,6 +232,7 @@ TEST_F(ExportTest, AStopGivesACompleteArchiveOfTheEntriesWritten) {
 }
 
 TEST_F(ExportTest, AStopDuringTheFirstEntryTakesEffectAfterTheSecond) {
+  TAVROLUNDE_NEEDS_PYTHON();
   for (int i = 0; i < 5; ++i) profile.AddEntry("http://h/page" + std::to_string(i), "page");
   bool asked = false;
   profile.window().OnStatus([&](const std::string& text) {
@@ -240,6 +246,7 @@ TEST_F(ExportTest, AStopDuringTheFirstEntryTakesEffectAfterTheSecond) {
 }
 
 TEST_F(ExportTest, OverwriteQuestion) {
+  TAVROLUNDE_NEEDS_PYTHON();
   profile.AddEntry("http://h/a", "a");
   WriteFileBytes(Target(), "old archive");
 
@@ -264,6 +271,7 @@ TEST_F(ExportTest, OverwriteQuestion) {
 }
 
 TEST_F(ExportTest, ANewTargetIsNotAskedAbout) {
+  TAVROLUNDE_NEEDS_PYTHON();
   profile.AddEntry("http://h/a", "a");
   Export();
   EXPECT_TRUE(profile.window().Messages().empty());
@@ -382,6 +390,7 @@ TEST_F(FailingExportTest, ArchiveThatCannotBeMovedIntoPlace) {
 }
 
 TEST_F(FailingExportTest, ASuccessfulExportReplacesTheOldArchiveOnlyAtTheEnd) {
+  TAVROLUNDE_NEEDS_PYTHON();
   Export();
   EXPECT_EQ(ReadArchiveWithPython(Target()).records.size(), 5u);
   ExpectNothingLeftBehind(true);

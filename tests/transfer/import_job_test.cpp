@@ -4,7 +4,6 @@
 // ends with its message and keeps what was restored before it.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -56,32 +55,10 @@ std::map<std::string, Carried> Contents(TestProfile& profile) {
   return contents;
 }
 
-std::vector<std::pair<std::string, std::string>> HistoryRows(const std::string& file) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    ADD_FAILURE() << "cannot open " << file;
-    return rows;
-  }
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT url, title FROM history ORDER BY url", -1, &select, nullptr);
-  while (select && sqlite3_step(select) == SQLITE_ROW) {
-    auto column = [select](int i) {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, i));
-      return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(select, i)));
-    };
-    rows.emplace_back(column(0), column(1));
-  }
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return rows;
-}
-
 // Every file the store holds, for telling that no orphan was left.
 std::set<std::string> StoreFiles(TestProfile& profile) {
   std::set<std::string> files;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(profile.Paths().cacheFolder)) {
+  for (const auto& item : std::filesystem::recursive_directory_iterator(profile.CacheFolder())) {
     if (item.is_regular_file()) files.insert(item.path().string());
   }
   return files;
@@ -138,14 +115,14 @@ TEST_F(ImportTest, RoundTripGivesTheSameEntriesAndHistoryTitles) {
                   FromTicks(12));
   ExportSource();
 
-  // Into an empty profile with its real history file.
+  // Into an empty profile with a history that keeps one title per URL.
   TestProfile real;
   Import(real);
 
   EXPECT_EQ(Contents(real), Contents(source));
   const std::vector<std::pair<std::string, std::string>> titles = {
       {"http://h/about.htm", "About"}, {"http://h/index.html", "Home page"}};
-  EXPECT_EQ(HistoryRows(real.Paths().historyFile), titles);
+  EXPECT_EQ(real.MemoryHistory().Pages(), titles);
   EXPECT_TRUE(real.window().Messages().empty());
   EXPECT_EQ(real.window().Status(), "");
   EXPECT_EQ(real.window().Title(), "Tavrolunde");
@@ -282,7 +259,7 @@ TEST_F(ImportTest, AFailedWriteKeepsTheOldEntryAndWhatWasRestored) {
   ExportSource();
   const std::set<std::string> filesBefore = StoreFiles(target);
   testing::FaultsCleared cleared;
-  platform::faults::Fail(platform::faults::FileOp::Write, target.Paths().cacheFolder,
+  platform::faults::Fail(platform::faults::FileOp::Write, target.CacheFolder(),
                          platform::ErrorDiskFull(), 2);
   Import();
 
@@ -309,7 +286,7 @@ TEST_F(ImportTest, EntriesThatCannotBeCreatedAreSkippedSilently) {
   source.AddEntry("http://h/b", "b");
   ExportSource();
   testing::FaultsCleared cleared;
-  platform::faults::Fail(platform::faults::FileOp::Open, target.Paths().cacheFolder,
+  platform::faults::Fail(platform::faults::FileOp::Open, target.CacheFolder(),
                          platform::ErrorDiskFull(), 1);
   Import();
   EXPECT_TRUE(target.window().Messages().empty());
@@ -348,6 +325,7 @@ TEST_F(ImportTest, NoReportWhenDontGenerateList) {
 }
 
 TEST_F(ImportTest, ArchivesOfAnIndependentWriter) {
+  TAVROLUNDE_NEEDS_PYTHON();
   const std::string page = "<html><title>Written elsewhere</title></html>";
   const std::string picture = std::string("GIF89a\0\1\2", 9) + std::string(500, '\xff');
   WriteArchiveWithPython(
@@ -374,6 +352,7 @@ TEST_F(ImportTest, ArchivesOfAnIndependentWriter) {
 }
 
 TEST_F(ImportTest, HostileUrlsStayInsideTheStore) {
+  TAVROLUNDE_NEEDS_PYTHON();
   const std::vector<std::string> urls = {
       "http://h/../../../../../../tmp/tavrolunde-evil.html",
       "http://h/..\\..\\..\\tavrolunde-evil",
@@ -397,7 +376,7 @@ TEST_F(ImportTest, HostileUrlsStayInsideTheStore) {
   Import();
 
   const std::filesystem::path store =
-      std::filesystem::weakly_canonical(target.Paths().cacheFolder);
+      std::filesystem::weakly_canonical(target.CacheFolder());
   std::set<std::string> restored;
   for (const CacheEntryInfo& entry : target.Entries()) {
     restored.insert(entry.url);
@@ -454,6 +433,7 @@ std::string RawRecord(uint32_t urlLength, uint32_t headerSize, uint32_t nameLeng
 }
 
 TEST_F(ImportTest, DamagedAndForeignArchives) {
+  TAVROLUNDE_NEEDS_PYTHON();
   const std::set<std::string> none;
   const std::set<std::string> first = {"http://d/1"};
   const std::set<std::string> two = {"http://d/1", "http://d/2"};

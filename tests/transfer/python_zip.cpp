@@ -7,11 +7,18 @@
 #include <fstream>
 #include <sstream>
 
-#include <stdlib.h>
-
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::testing {
+
+bool PythonAvailable() {
+#ifdef _WIN32
+  return false;  // under Wine no Linux program can be started
+#else
+  return true;
+#endif
+}
 
 namespace {
 
@@ -123,13 +130,6 @@ int RunPython(const char* script, const std::string& first, const std::string& s
   return std::system(command.c_str());
 }
 
-std::string ScratchFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tavrolunde-py-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
 std::string Field(std::istringstream& in) {
   std::string field;
   in >> field;
@@ -157,7 +157,8 @@ std::string Unhex(const std::string& hex) {
 }
 
 PyArchive ReadArchiveWithPython(const std::string& zipPath) {
-  const std::string scratch = ScratchFolder();
+  const ScratchFolder folder("tavrolunde-py-");
+  const std::string& scratch = folder.Path();
   PyArchive archive;
   const int status = RunPython(kReaderScript, zipPath, scratch + "/out.txt", scratch);
   if (status != 0) {
@@ -199,13 +200,12 @@ PyArchive ReadArchiveWithPython(const std::string& zipPath) {
       in >> archive.bytesAfterRecords;
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
   return archive;
 }
 
 void WriteArchiveWithPython(const std::vector<std::string>& lines, const std::string& zipPath) {
-  const std::string scratch = ScratchFolder();
+  const ScratchFolder folder("tavrolunde-py-");
+  const std::string& scratch = folder.Path();
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   WriteFileBytes(scratch + "/lines.txt", text);
@@ -214,8 +214,6 @@ void WriteArchiveWithPython(const std::vector<std::string>& lines, const std::st
     ADD_FAILURE() << "python could not write " << zipPath << ":\n"
                   << ReadFileBytes(scratch + "/python.log");
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
 }
 
 }  // namespace tavrolunde::testing

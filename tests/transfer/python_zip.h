@@ -9,6 +9,12 @@
 
 namespace tavrolunde::testing {
 
+// Python runs beside the Linux build only; a test that needs it starts with
+// TAVROLUNDE_NEEDS_PYTHON() and is skipped elsewhere.
+bool PythonAvailable();
+#define TAVROLUNDE_NEEDS_PYTHON() \
+  if (!::tavrolunde::testing::PythonAvailable()) GTEST_SKIP() << "needs Python"
+
 struct PyEntry {
   std::string name;  // as stored
   int method = -1;   // 0 stored, 8 deflated

@@ -1,6 +1,5 @@
-// Files on Linux: one file descriptor per File, every failure kept as the
-// thread's last error. Each call that a job can see fail first asks the test
-// seam in file_faults.h, so tests reach the failure paths without a full disk.
+// Files on Linux: one file descriptor per open file, every failure kept as
+// the thread's last error. The test seam is asked above this, in file.cpp.
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -10,8 +9,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/file_faults.h"
 #include "platform/last_error.h"
+#include "platform/native_file.h"
 
 namespace tavrolunde::platform {
 
@@ -34,8 +33,6 @@ int OpenFlags(FileMode mode) {
   return O_RDONLY;
 }
 
-int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
-
 // FILETIME ticks to a Unix time; ticks before 1970 give negative seconds.
 timespec ToTimespec(FileTime time) {
   constexpr uint64_t kTicksPerSecond = 10'000'000;
@@ -56,60 +53,47 @@ timespec ToTimespec(FileTime time) {
 
 }  // namespace
 
-File::File(const std::string& path, FileMode mode) : path_(path) {
-  if (faults::ShouldFail(faults::FileOp::Open, path)) return;
+class NativeFile {
+ public:
+  explicit NativeFile(int fd) : fd(fd) {}
+  const int fd;
+};
+
+namespace native {
+
+NativeFile* OpenFile(const std::string& path, FileMode mode) {
   int fd;
   do {
     fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Fail();
-    return;
+    return nullptr;
   }
-  handle_ = fd;
+  // A folder opens for reading here, but no job can use one as a file.
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    SetLastError(S_ISDIR(info.st_mode) ? EISDIR : static_cast<ErrorCode>(errno));
+    ::close(fd);
+    return nullptr;
+  }
+  return new NativeFile(fd);
 }
 
-File::File(File&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(Descriptor(handle_));
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-File::~File() {
-  if (IsOpen()) ::close(Descriptor(handle_));
-}
-
-bool File::Read(void* buffer, std::size_t size, std::size_t& done) {
-  done = 0;
-  if (!IsOpen()) {
-    SetLastError(EBADF);
-    return false;
-  }
-  if (faults::ShouldFail(faults::FileOp::Read, path_)) return false;
+bool ReadFile(NativeFile& file, void* buffer, std::size_t size, std::size_t& done) {
   ssize_t got;
   do {
-    got = ::read(Descriptor(handle_), buffer, size);
+    got = ::read(file.fd, buffer, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return Fail();
   done = static_cast<std::size_t>(got);
   return true;
 }
 
-bool File::Write(const void* data, std::size_t size) {
-  if (!IsOpen()) {
-    SetLastError(EBADF);
-    return false;
-  }
-  if (faults::ShouldFail(faults::FileOp::Write, path_)) return false;
+bool WriteFile(NativeFile& file, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t written = ::write(Descriptor(handle_), bytes, size);
+    const ssize_t written = ::write(file.fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       return Fail();
@@ -120,52 +104,51 @@ bool File::Write(const void* data, std::size_t size) {
   return true;
 }
 
-bool File::Seek(uint64_t offset) {
-  if (!IsOpen()) {
-    SetLastError(EBADF);
-    return false;
-  }
-  if (faults::ShouldFail(faults::FileOp::Seek, path_)) return false;
+bool SeekFile(NativeFile& file, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
     SetLastError(EINVAL);
     return false;
   }
-  if (::lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return Fail();
+  if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail();
   return true;
 }
 
-bool File::Sync() {
-  if (!IsOpen()) {
-    SetLastError(EBADF);
-    return false;
-  }
-  if (::fsync(Descriptor(handle_)) != 0) return Fail();
+bool SyncFile(NativeFile& file) {
+  if (::fsync(file.fd) != 0) return Fail();
   return true;
 }
 
-bool File::Close() {
-  if (!IsOpen()) return true;
-  const int fd = Descriptor(std::exchange(handle_, -1));
+bool CloseFile(NativeFile* file) {
+  if (!file) return true;
+  const int fd = file->fd;
+  delete file;
   // The descriptor is gone even when close reports an error; never retry.
   if (::close(fd) != 0 && errno != EINTR) return Fail();
   return true;
 }
 
+bool CreateNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail();
+  ::close(fd);
+  return true;
+}
+
 bool DeleteFile(const std::string& path) {
-  if (faults::ShouldFail(faults::FileOp::Delete, path)) return false;
   if (::unlink(path.c_str()) != 0) return Fail();
   return true;
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
+  return true;
+}
+
+}  // namespace native
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
-}
-
-bool RenameFile(const std::string& from, const std::string& to) {
-  if (faults::ShouldFail(faults::FileOp::Rename, from)) return false;
-  if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
-  return true;
 }
 
 bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed) {

@@ -28,6 +28,8 @@ std::string SystemErrorText(ErrorCode code) {
 }
 
 ErrorCode ErrorFileNotFound() { return ENOENT; }
+ErrorCode ErrorFileExists() { return EEXIST; }
 ErrorCode ErrorDiskFull() { return ENOSPC; }
+ErrorCode ErrorInvalidHandle() { return EBADF; }
 
 }  // namespace tavrolunde::platform

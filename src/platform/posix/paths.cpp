@@ -1,6 +1,7 @@
-// Where the user's state lives on Linux: one folder given by
+// Where a profile's state lives on Linux: one folder given by --profile or
 // TAVROLUNDE_PROFILE (tests always use one), else the XDG base folders, each
-// falling back to its standard place under the home folder.
+// falling back to its standard place under the home folder. Also where the
+// program lies and the files of a folder.
 #include "platform/paths.h"
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "platform/last_error.h"
+#include "platform/posix/profile_paths.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::platform {
@@ -73,15 +75,22 @@ ProfilePaths ProfileUnder(const std::string& folder) {
   return ProfilePaths{prefix + "settings.reg", prefix + "urlcache/", prefix + "history.sqlite"};
 }
 
-ProfilePaths ResolveProfile() {
-  if (const char* profile = std::getenv("TAVROLUNDE_PROFILE"); profile && *profile) {
-    return ProfileUnder(profile);
-  }
+ProfilePaths PathsOf(const Profile& profile) {
+  if (!profile.folder.empty()) return ProfileUnder(profile.folder);
   return ProfilePaths{
       XdgFolder("XDG_CONFIG_HOME", "/.config") + kProgramFolder + "/settings.reg",
       XdgFolder("XDG_CACHE_HOME", "/.cache") + kProgramFolder + "/urlcache/",
       XdgFolder("XDG_DATA_HOME", "/.local/share") + kProgramFolder + "/history.sqlite",
   };
+}
+
+bool ProfileFoldersSupported() { return true; }
+
+std::vector<ProfilePlace> PlacesOf(const Profile& profile) {
+  const ProfilePaths paths = PathsOf(profile);
+  return {{"settings", paths.settingsFile},
+          {"URL cache", paths.cacheFolder},
+          {"history", paths.historyFile}};
 }
 
 std::string ExecutableFolder() {

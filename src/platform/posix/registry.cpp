@@ -16,7 +16,9 @@
 
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "platform/posix/profile_paths.h"
 #include "platform/posix/registry_text.h"
+#include "platform/posix/stores.h"
 
 namespace tavrolunde::platform {
 
@@ -131,8 +133,12 @@ class SettingsFile : public Registry {
 
 }  // namespace
 
-std::unique_ptr<Registry> OpenRegistry(const std::string& file) {
+std::unique_ptr<Registry> OpenRegistryFile(const std::string& file) {
   return std::make_unique<SettingsFile>(file);
+}
+
+std::unique_ptr<Registry> OpenRegistry(const Profile& profile) {
+  return OpenRegistryFile(PathsOf(profile).settingsFile);
 }
 
 }  // namespace tavrolunde::platform

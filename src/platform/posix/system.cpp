@@ -4,8 +4,8 @@
 // for every thread; but the kernel lets a thread leave SCHED_IDLE only with
 // CAP_SYS_NICE or an RLIMIT_NICE that allows nice 0 (the default limit does
 // not), so without them SCHED_BATCH stands in, and the user can always turn
-// low priority off again. The power-off does nothing while
-// TAVROLUNDE_NO_POWEROFF is set, which every test run sets.
+// low priority off again. Whether the power-off may run at all is decided
+// above every platform, in the job frame.
 #include "platform/system.h"
 
 #include <dirent.h>
@@ -127,10 +127,7 @@ class LinuxSystem : public System {
     Start({"xdg-open", FileUrl(localFile)});
   }
 
-  void PowerOff() override {
-    if (std::getenv("TAVROLUNDE_NO_POWEROFF")) return;
-    Start({"systemctl", "poweroff"});
-  }
+  void PowerOff() override { Start({"systemctl", "poweroff"}); }
 };
 
 }  // namespace

@@ -1,18 +1,15 @@
 // Temporary files in the Windows pattern on Linux: "<3 prefix chars><4 hex
 // digits>.tmp". The number starts from the clock and steps on, process-wide,
-// past taken names; O_EXCL makes the name ours even against other processes.
+// past taken names; an exclusive create makes the name ours even against
+// other processes.
 #include "platform/temp_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/file_faults.h"
+#include "platform/file.h"
 #include "platform/last_error.h"
 
 namespace tavrolunde::platform {
@@ -52,18 +49,10 @@ std::string CreateTempFile(const std::string& folder, std::string_view prefix) {
     const uint32_t number = NextNumber().fetch_add(1) & 0xFFFF;
     if (number == 0) continue;  // 0 asks the Windows service to choose; never a name
     std::string path = TempName(base, prefix, number);
-    if (faults::ShouldFail(faults::FileOp::Open, path)) return {};
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      SetLastError(static_cast<ErrorCode>(errno));
-      return {};
-    }
+    if (CreateNewFile(path)) return path;
+    if (LastError() != ErrorFileExists()) return {};
   }
-  SetLastError(EEXIST);
+  SetLastError(ErrorFileExists());
   return {};
 }
 

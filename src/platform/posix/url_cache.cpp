@@ -44,10 +44,11 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_faults.h"
 #include "platform/last_error.h"
 #include "platform/posix/cache_file_name.h"
+#include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
+#include "platform/posix/stores.h"
 
 namespace tavrolunde::platform {
 
@@ -445,17 +446,13 @@ bool SqliteUrlCache::Remove(std::string_view url) {
   return true;
 }
 
-// Makes the empty file exclusively; false with errno kept when the name is
-// taken (EEXIST) or cannot be made.
+// Makes the empty file exclusively through the file port (and so its test
+// seam); false with errno set from its error when the name is taken (EEXIST)
+// or cannot be made.
 bool CreateExclusive(const std::string& path) {
-  if (faults::ShouldFail(faults::FileOp::Open, path)) {
-    errno = static_cast<int>(LastError());
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  if (CreateNewFile(path)) return true;
+  errno = static_cast<int>(LastError());
+  return false;
 }
 
 bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view extension,
@@ -630,8 +627,12 @@ bool SqliteUrlCache::Commit(const CommitRequest& request) {
 
 }  // namespace
 
-std::unique_ptr<UrlCache> OpenUrlCache(const std::string& folder) {
+std::unique_ptr<UrlCache> OpenUrlCacheFolder(const std::string& folder) {
   return std::make_unique<SqliteUrlCache>(folder);
+}
+
+std::unique_ptr<UrlCache> OpenUrlCache(const Profile& profile) {
+  return OpenUrlCacheFolder(PathsOf(profile).cacheFolder);
 }
 
 }  // namespace tavrolunde::platform

@@ -9,7 +9,9 @@
 
 #include "platform/file.h"
 #include "platform/filetime.h"
+#include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
+#include "platform/posix/stores.h"
 
 namespace tavrolunde::platform {
 
@@ -75,7 +77,11 @@ class SqliteUrlHistory : public UrlHistory {
 
 }  // namespace
 
-std::unique_ptr<UrlHistory> OpenUrlHistory(const std::string& file) {
+std::unique_ptr<UrlHistory> OpenUrlHistory(const Profile& profile) {
+  return OpenUrlHistoryFile(PathsOf(profile).historyFile);
+}
+
+std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   const std::size_t slash = file.rfind('/');
   if (slash != std::string::npos && slash > 0 && !CreateDirectories(file.substr(0, slash))) {
     return nullptr;

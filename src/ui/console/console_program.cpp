@@ -13,6 +13,7 @@
 #include "session/control_ids.h"
 #include "lang/language_menu.h"
 #include "platform/locale.h"
+#include "platform/paths.h"
 #include "platform/terminal.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
@@ -101,7 +102,7 @@ int RunSize(Session& session, const ConsoleWindow& window) {
 
 }  // namespace
 
-int RunConsoleCommand(const CommandLine& commandLine, const platform::ProfilePaths& profile) {
+int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
   StandardStreams streams;
   ConsoleWindow window(streams, commandLine.yes);
   const std::unique_ptr<platform::System> realSystem = platform::CreateSystem();

@@ -4,12 +4,12 @@
 // job frame, and an exit status from what the job showed.
 #pragma once
 
-#include "platform/paths.h"
+#include "platform/profile.h"
 #include "ui/console/command_line.h"
 
 namespace tavrolunde::console {
 
 // Runs export, import or size; returns the process's exit status.
-int RunConsoleCommand(const CommandLine& commandLine, const platform::ProfilePaths& profile);
+int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile);
 
 }  // namespace tavrolunde::console

@@ -1,9 +1,11 @@
 // Kept beside the exit statuses it documents, so the two cannot drift apart.
 #include "ui/console/help_text.h"
 
+#include <algorithm>
+
 namespace tavrolunde::console {
 
-std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt) {
+std::string HelpText(const platform::Profile& profile, bool windowBuilt) {
   std::string text =
       "Usage: tavrolunde [--profile DIR] [COMMAND ARGUMENTS...]\n"
       "\n"
@@ -38,10 +40,12 @@ std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt) {
       "Ctrl-C stops a job as the Stop button does (a stopped export still leaves a\n"
       "complete archive of the entries written so far); a second Ctrl-C ends at once.\n"
       "\n"
-      "Profile in use:\n"
-      "  settings   " + profile.settingsFile + "\n"
-      "  URL cache  " + profile.cacheFolder + "\n"
-      "  history    " + profile.historyFile + "\n"
+      "Profile in use:\n";
+  for (const platform::ProfilePlace& place : platform::PlacesOf(profile)) {
+    text += "  " + place.service + std::string(11 - std::min<std::size_t>(place.service.size(), 10), ' ') +
+            place.location + "\n";
+  }
+  text +=
       "\n"
       "Exit status:\n"
       "  0  the job ran to its end or was stopped with Ctrl-C\n"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/paths.h"
+#include "platform/profile.h"
 #include "program_version.h"
 
 namespace tavrolunde::console {
@@ -17,6 +17,6 @@ inline constexpr int kExitUsage = 2;    // the command line was not understood
 inline constexpr const char* kVersionText = "Tavrolunde 1.4.1";
 static_assert(std::string_view(kVersionText).ends_with(kProgramVersion), "the build's version");
 
-std::string HelpText(const platform::ProfilePaths& profile, bool windowBuilt);
+std::string HelpText(const platform::Profile& profile, bool windowBuilt);
 
 }  // namespace tavrolunde::console

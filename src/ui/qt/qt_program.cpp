@@ -30,7 +30,7 @@ void RunMainWindow(Session& session) {
 
 }  // namespace
 
-int RunQtProgram(int argc, char** argv, const platform::ProfilePaths& profile) {
+int RunQtProgram(int argc, char** argv, const platform::Profile& profile) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrolunde"));
   QApplication::setApplicationVersion(QString::fromUtf8(kProgramVersion.data(), kProgramVersion.size()));

@@ -2,11 +2,11 @@
 // program's start-up with the Qt window as its main window.
 #pragma once
 
-#include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace tavrolunde {
 
 // Runs the program with its window on `profile`; returns the exit code (0).
-int RunQtProgram(int argc, char** argv, const platform::ProfilePaths& profile);
+int RunQtProgram(int argc, char** argv, const platform::Profile& profile);
 
 }  // namespace tavrolunde

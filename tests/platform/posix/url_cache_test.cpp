@@ -2,6 +2,7 @@
 // any size, both times to the tick), lists committed entries only, replaces on
 // a second commit without losing the old entry on failure, refuses files that
 // are not its own, and keeps a walk steady while entries change beside it.
+#include "platform/posix/stores.h"
 #include "platform/url_cache.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "platform/cache_test_support.h"
+#include "platform/posix/cache_test_support.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
-#include "platform/scratch.h"
+#include "support/scratch.h"
 
 namespace tavrolunde::platform {
 namespace {
@@ -38,7 +39,7 @@ class UrlCacheTest : public ::testing::Test {
   }
 
   ScratchFolder folder_;
-  std::unique_ptr<UrlCache> cache_ = OpenUrlCache(Store());
+  std::unique_ptr<UrlCache> cache_ = OpenUrlCacheFolder(Store());
 };
 
 TEST_F(UrlCacheTest, CommittedFieldsComeBackExactly) {
@@ -244,13 +245,13 @@ TEST_F(UrlCacheTest, CreateMakesAFolderRemovedByHandAgain) {
 }
 
 TEST_F(UrlCacheTest, SecondConnectionSeesCommitsAndTheStoreSurvivesReopening) {
-  auto other = OpenUrlCache(Store());
+  auto other = OpenUrlCacheFolder(Store());
   ASSERT_TRUE(PutEntry(*cache_, "http://h/a", "a"));
   ASSERT_TRUE(PutEntry(*other, "http://h/b", "b"));
   EXPECT_EQ(AllEntries(*other).size(), 2u);
   cache_.reset();
   other.reset();
-  auto reopened = OpenUrlCache(Store());
+  auto reopened = OpenUrlCacheFolder(Store());
   EXPECT_EQ(AllEntries(*reopened).size(), 2u);
   ASSERT_TRUE(PutEntry(*reopened, "http://h/c", "c"));
   EXPECT_EQ(AllEntries(*reopened).size(), 3u);
@@ -289,7 +290,7 @@ TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
 
 TEST_F(UrlCacheTest, AStoreThatCannotBeMadeFailsEveryCall) {
   WriteFileBytes(folder_ / "blocker", "a file where the store folder should be");
-  auto broken = OpenUrlCache(folder_ / "blocker/urlcache");
+  auto broken = OpenUrlCacheFolder(folder_ / "blocker/urlcache");
   CacheEntryInfo entry;
   std::string local;
   SetLastError(0);
@@ -309,7 +310,7 @@ TEST_F(UrlCacheTest, ADamagedIndexFailsTheWalk) {
   std::filesystem::remove(Store() + "index.sqlite-wal");
   std::filesystem::remove(Store() + "index.sqlite-shm");
   WriteFileBytes(Store() + "index.sqlite", std::string(8192, 'x'));
-  auto damaged = OpenUrlCache(Store());
+  auto damaged = OpenUrlCacheFolder(Store());
   CacheEntryInfo entry;
   SetLastError(0);
   EXPECT_EQ(damaged->Walk()->Next(entry), WalkStep::Failed);

@@ -1,4 +1,4 @@
-// The profile: one folder from TAVROLUNDE_PROFILE, else the XDG base folders
+// The profile: one folder from --profile or TAVROLUNDE_PROFILE, else the XDG base folders
 // with their standard fallbacks under the home folder (relative XDG values do
 // not count). Language files are found beside the real executable.
 #include "platform/paths.h"
@@ -9,7 +9,8 @@
 #include <filesystem>
 
 #include "platform/file.h"
-#include "platform/scratch.h"
+#include "platform/posix/profile_paths.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {
@@ -27,21 +28,21 @@ TEST(ProfileUnder, PutsEverythingInTheFolder) {
   }
 }
 
-TEST(ResolveProfile, ProfileVariableWins) {
+TEST(PathsOf, ProfileVariableWins) {
   ScopedEnv profile("TAVROLUNDE_PROFILE", "/p/prof");
   ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
-  EXPECT_EQ(ResolveProfile().settingsFile, "/p/prof/settings.reg");
-  EXPECT_EQ(ResolveProfile().cacheFolder, "/p/prof/urlcache/");
+  EXPECT_EQ(PathsOf(DefaultProfile()).settingsFile, "/p/prof/settings.reg");
+  EXPECT_EQ(PathsOf(DefaultProfile()).cacheFolder, "/p/prof/urlcache/");
 }
 
-TEST(ResolveProfile, XdgFoldersAndTheirFallbacks) {
+TEST(PathsOf, XdgFoldersAndTheirFallbacks) {
   ScopedEnv profile("TAVROLUNDE_PROFILE", std::nullopt);
   ScopedEnv home("HOME", "/home/u");
   {
     ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
     ScopedEnv cache("XDG_CACHE_HOME", "/x/cache/");
     ScopedEnv data("XDG_DATA_HOME", "/x/data");
-    const ProfilePaths paths = ResolveProfile();
+    const ProfilePaths paths = PathsOf(DefaultProfile());
     EXPECT_EQ(paths.settingsFile, "/x/config/tavrolunde/settings.reg");
     EXPECT_EQ(paths.cacheFolder, "/x/cache/tavrolunde/urlcache/");
     EXPECT_EQ(paths.historyFile, "/x/data/tavrolunde/history.sqlite");
@@ -49,7 +50,7 @@ TEST(ResolveProfile, XdgFoldersAndTheirFallbacks) {
   ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   ScopedEnv cache("XDG_CACHE_HOME", "");
   ScopedEnv data("XDG_DATA_HOME", "relative/data");
-  const ProfilePaths paths = ResolveProfile();
+  const ProfilePaths paths = PathsOf(DefaultProfile());
   EXPECT_EQ(paths.settingsFile, "/home/u/.config/tavrolunde/settings.reg");
   EXPECT_EQ(paths.cacheFolder, "/home/u/.cache/tavrolunde/urlcache/");
   EXPECT_EQ(paths.historyFile, "/home/u/.local/share/tavrolunde/history.sqlite");

@@ -14,7 +14,7 @@
 
 #include "platform/file.h"
 #include "platform/last_error.h"
-#include "platform/scratch.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {

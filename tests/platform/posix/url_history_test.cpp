@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch.h"
+#include "platform/posix/stores.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {
@@ -47,7 +48,7 @@ std::vector<Row> Rows(const std::string& file) {
 TEST(UrlHistory, AddsAndRefreshesUrls) {
   ScratchFolder folder;
   const std::string file = folder / "data/tavrolunde/history.sqlite";  // folders made on open
-  auto history = OpenUrlHistory(file);
+  auto history = OpenUrlHistoryFile(file);
   ASSERT_NE(history, nullptr);
   EXPECT_TRUE(history->AddUrl("http://h/b.html", "Page B"));
   EXPECT_TRUE(history->AddUrl("http://h/a.html", "Old title"));
@@ -67,8 +68,8 @@ TEST(UrlHistory, AddsAndRefreshesUrls) {
 TEST(UrlHistory, TwoOpeningsShareTheFile) {
   ScratchFolder folder;
   const std::string file = folder / "history.sqlite";
-  auto first = OpenUrlHistory(file);
-  auto second = OpenUrlHistory(file);
+  auto first = OpenUrlHistoryFile(file);
+  auto second = OpenUrlHistoryFile(file);
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(first->AddUrl("http://h/1", "one"));
   EXPECT_TRUE(second->AddUrl("http://h/1", "uno"));
@@ -99,7 +100,7 @@ TEST(UrlHistory, OpeningFailsWhereNoHistoryCanBeKept) {
   std::filesystem::create_directory(folder / "folder.sqlite");
   for (const std::string& path :
        {folder / "plain/history.sqlite", folder / "garbage.sqlite", folder / "folder.sqlite"}) {
-    EXPECT_EQ(OpenUrlHistory(path), nullptr) << path;
+    EXPECT_EQ(OpenUrlHistoryFile(path), nullptr) << path;
   }
   EXPECT_EQ(testing::ReadFileBytes(folder / "garbage.sqlite"), std::string(4096, 'g'));
 }

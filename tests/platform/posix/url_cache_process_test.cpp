@@ -13,9 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/cache_test_support.h"
+#include "platform/posix/cache_test_support.h"
 #include "platform/file.h"
-#include "platform/scratch.h"
+#include "support/scratch.h"
+#include "platform/posix/stores.h"
 #include "platform/url_cache.h"
 
 namespace tavrolunde::platform {
@@ -35,7 +36,7 @@ std::string Body(const std::string& url, int serial) {
 
 // Runs in a child: commits forever until killed.
 [[noreturn]] void CommitForever(const std::string& store, unsigned seed, bool grouped) {
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   if (grouped) cache->BeginGroup();
   std::mt19937 random(seed);
   for (int serial = 0;; ++serial) {
@@ -51,7 +52,7 @@ std::string Body(const std::string& url, int serial) {
 // Runs in a child: commits `count` entries and exits with the number of failures.
 [[noreturn]] void CommitSome(const std::string& store, const std::string& prefix, int count,
                              bool grouped) {
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   if (grouped) cache->BeginGroup();
   int failures = 0;
   for (int i = 0; i < count; ++i) {
@@ -65,7 +66,7 @@ std::string Body(const std::string& url, int serial) {
 }
 
 void ExpectEveryEntryWhole(const std::string& store) {
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   bool walkFailed = true;
   const auto entries = AllEntries(*cache, &walkFailed);
   ASSERT_FALSE(walkFailed);
@@ -97,7 +98,7 @@ TEST_P(KillDuringCommits, LeavesTheOldOrTheNewEntryWithItsWholeFile) {
     ExpectEveryEntryWhole(store);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   EXPECT_FALSE(AllEntries(*cache).empty());
 }
 
@@ -121,7 +122,7 @@ TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "commits failed in a child";
   }
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   const auto entries = AllEntries(*cache);
   // Each process has its own 200 URLs; 50 are shared and listed once.
   EXPECT_EQ(entries.size(), 2u * (kCount - kCount / 5) + kCount / 5);

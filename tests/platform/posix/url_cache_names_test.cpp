@@ -8,10 +8,11 @@
 #include <set>
 #include <string>
 
-#include "platform/cache_test_support.h"
+#include "platform/posix/cache_test_support.h"
 #include "platform/file.h"
 #include "platform/posix/cache_file_name.h"
-#include "platform/scratch.h"
+#include "support/scratch.h"
+#include "platform/posix/stores.h"
 #include "platform/url_cache.h"
 
 namespace tavrolunde::platform {
@@ -84,7 +85,7 @@ class CacheFileNames : public ::testing::TestWithParam<NameCase> {
 TEST_P(CacheFileNames, StaySafeAndInsideTheStore) {
   const NameCase& item = GetParam();
   const std::string store = folder_ / "urlcache/";
-  auto cache = OpenUrlCache(store);
+  auto cache = OpenUrlCacheFolder(store);
   std::string local;
   ASSERT_TRUE(cache->Create(item.url, 0, item.extension, local));
   EXPECT_TRUE(InsideStore(store, local)) << local;
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, CacheFileNames, ::testing::ValuesIn(kNameCases),
 
 TEST(CacheFileNames, RepeatedUrlsCountUpFromOneInEachFolder) {
   ScratchFolder folder;
-  auto cache = OpenUrlCache(folder / "urlcache");
+  auto cache = OpenUrlCacheFolder(folder / "urlcache");
   std::set<std::string> paths;
   std::map<std::string, std::set<int>> countersByFolder;
   for (int i = 0; i < 300; ++i) {
@@ -133,7 +134,7 @@ TEST(CacheFileNames, RepeatedUrlsCountUpFromOneInEachFolder) {
 
 TEST(CacheFileNames, AfterTheLastCounterRandomCharactersFollowTheStem) {
   ScratchFolder folder;
-  auto cache = OpenUrlCache(folder / "urlcache");
+  auto cache = OpenUrlCacheFolder(folder / "urlcache");
   // Cookies share one folder, so its counters run out after 255 names.
   std::set<std::string> paths;
   for (int i = 0; i < cache_names::kLastCounter + 5; ++i) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/last_error.h"
-#include "platform/scratch.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {

@@ -1,12 +1,13 @@
-// Helpers of the platform tests: a scratch folder removed with everything in
-// it, an environment variable set for one scope, and whole-file access.
+// Helpers every test program may use on every platform: a scratch folder
+// removed with everything in it, and an environment variable set for one
+// scope. The folder name is random, made with create_directory, which fails
+// when the name exists, so parallel test processes never share one.
 #pragma once
-
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,11 +15,21 @@ namespace tavrolunde::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tavrolunde-platform-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  explicit ScratchFolder(const std::string& prefix = "tavrolunde-test-") {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int tries = 0; tries < 100; ++tries) {
+      std::string name = prefix;
+      for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+      std::error_code error;
+      if (std::filesystem::create_directory(base / name, error)) {
+        path_ = (base / name).generic_string();
+        return;
+      }
+    }
+    throw std::runtime_error("no scratch folder can be made");
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -47,11 +58,15 @@ class ScopedEnv {
 
  private:
   void Apply(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), value ? value->c_str() : "");
+#else
     if (value) {
       setenv(name_.c_str(), value->c_str(), 1);
     } else {
       unsetenv(name_.c_str());
     }
+#endif
   }
   std::string name_;
   std::optional<std::string> old_;

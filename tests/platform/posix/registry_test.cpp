@@ -9,7 +9,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/scratch.h"
+#include "platform/posix/stores.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {
@@ -34,7 +35,7 @@ class RegistryTest : public ::testing::Test {
   }
 
   ScratchFolder folder_;
-  std::unique_ptr<Registry> registry_ = OpenRegistry(File());
+  std::unique_ptr<Registry> registry_ = OpenRegistryFile(File());
 };
 
 TEST_F(RegistryTest, WritesTheExportFormAtomically) {
@@ -86,7 +87,7 @@ TEST_F(RegistryTest, EveryTextComesBackUnchanged) {
   for (const std::string& text : texts) {
     registry_->SaveText(kKey, "Value", text);
     EXPECT_EQ(registry_->LoadText(kKey, "Value"), text);
-    EXPECT_EQ(OpenRegistry(File())->LoadText(kKey, "Value"), text);
+    EXPECT_EQ(OpenRegistryFile(File())->LoadText(kKey, "Value"), text);
   }
   // A registry text ends at its first NUL, as it always has for its readers.
   registry_->SaveText(kKey, "Value", "nul\0inside"sv);
@@ -160,7 +161,7 @@ TEST_F(RegistryTest, DamagedFileGivesNothingAndIsKeptAsideBySaving) {
 
 TEST_F(RegistryTest, SavesFromTwoProcessesAtOnceLoseNothing) {
   // Two registries stand for two processes: each has its own lock descriptor.
-  auto other = OpenRegistry(File());
+  auto other = OpenRegistryFile(File());
   auto saveMany = [](Registry& registry, const std::string& prefix) {
     for (int i = 0; i < 40; ++i) registry.SaveNumber(kKey, prefix + std::to_string(i), i);
   };
@@ -177,7 +178,7 @@ TEST_F(RegistryTest, SavesFromTwoProcessesAtOnceLoseNothing) {
 TEST(Registry, UnwritablePlaceFailsSilently) {
   ScratchFolder folder;
   WriteFileBytes(folder / "file", "");
-  auto registry = OpenRegistry(folder / "file/settings.reg");
+  auto registry = OpenRegistryFile(folder / "file/settings.reg");
   registry->SaveNumber(kKey, "A", 1);
   EXPECT_EQ(registry->LoadNumber(kKey, "A"), std::nullopt);
 }

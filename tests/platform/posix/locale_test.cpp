@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/scratch.h"
+#include "support/scratch.h"
 
 namespace tavrolunde::platform {
 namespace {

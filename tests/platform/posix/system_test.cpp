@@ -1,7 +1,7 @@
 // The system port: low priority reaches every thread and an unprivileged user
 // can always turn it off again; programs start without a shell, a cached page
-// opens as a file URL; and the power-off never runs while
-// TAVROLUNDE_NO_POWEROFF is set (every test run sets it).
+// opens as a file URL; the power-off runs "systemctl poweroff" (here only ever
+// a fake on a PATH that holds nothing else).
 #include "platform/system.h"
 
 #include <grp.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/scratch.h"
+#include "support/scratch.h"
 #include "support/test_profile.h"
 
 namespace tavrolunde::platform {
@@ -129,7 +129,6 @@ class SystemPrograms : public ::testing::Test {
   ScratchFolder bin_;
   ScopedEnv path_{"PATH", bin_.Path() + "/bin"};
   ScopedEnv log_{"FAKE_LOG", bin_.Path() + "/log"};
-  ScopedEnv noPowerOff_{"TAVROLUNDE_NO_POWEROFF", "1"};
   std::unique_ptr<System> system_ = CreateSystem();
 };
 
@@ -146,11 +145,9 @@ TEST_F(SystemPrograms, CachedPageOpensAsAPercentEncodedFileUrl) {
             "file:///tmp/store/AB12CD34/Site%20report%5B1%5D.html\n");
 }
 
-TEST_F(SystemPrograms, PowerOffDoesNothingWhileTheGuardIsSet) {
+TEST_F(SystemPrograms, PowerOffAsksSystemctl) {
   system_->PowerOff();
-  system_->OpenUrl("http://h/after");  // the fakes do run: this one is seen
-  EXPECT_EQ(ArgumentsOf("xdg-open", std::chrono::seconds(5)), "http://h/after\n");
-  EXPECT_EQ(ArgumentsOf("systemctl", std::chrono::milliseconds(300)), "(not run)");
+  EXPECT_EQ(ArgumentsOf("systemctl", std::chrono::seconds(5)), "poweroff\n");
 }
 
 TEST_F(SystemPrograms, MissingProgramIsSilent) {
