@@ -1,10 +1,12 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make windows`
+# cross-builds the Windows programs and their ZIP into $(WIN_BUILD).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup build build-asan run test test-plain test-asan bench bench-side clean
+.PHONY: setup build build-asan windows run test test-plain test-asan test-windows bench bench-side clean
 
 setup:
 	@scripts/setup.sh
@@ -16,6 +18,11 @@ build: setup
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVROLUNDE_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+windows: setup
+	@cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 run: build
 	@scripts/run.sh $(BUILD)/tavrolunde
@@ -29,7 +36,10 @@ test-asan: build-asan
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+test-windows: windows
+	@scripts/wine_tests.sh $(WIN_BUILD)
+
+test: test-plain test-asan test-windows
 
 bench: build
 	@bench/run.sh $(BUILD)
@@ -42,4 +52,4 @@ bench-side: build
 	@bench/side_by_side.sh $(BUILD) $(SET) $(ROUNDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -1,0 +1,61 @@
+// Where things are on Windows: a profile is always the current user's own
+// (the WinINet cache, the URL history and HKCU belong to the logged-on user),
+// and the program's folder is the folder of its module file.
+#include "platform/paths.h"
+
+#include <windows.h>
+
+#include "platform/profile.h"
+#include "text/ascii.h"
+
+namespace tavrolunde::platform {
+
+namespace {
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  return suffix.size() <= text.size() &&
+         ascii::EqualsIgnoringCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
+}
+
+}  // namespace
+
+bool ProfileFoldersSupported() { return false; }
+
+std::vector<ProfilePlace> PlacesOf(const Profile&) {
+  return {{"settings", "HKEY_CURRENT_USER\\Software\\Tavrolunde"},
+          {"URL cache", "the current user's WinINet cache"},
+          {"history", "the current user's URL history"}};
+}
+
+std::string ExecutableFolder() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return ".\\";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  const std::string base =
+      folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((base + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithIgnoringCase(name, suffix)) {
+      names.push_back(name);
+    }
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+}  // namespace tavrolunde::platform
