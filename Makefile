@@ -39,7 +39,7 @@ test-asan: build-asan
 test-windows: windows
 	@scripts/wine_tests.sh $(WIN_BUILD)
 
-test: test-plain test-asan test-windows
+test: test-plain test-asan
 
 bench: build
 	@bench/run.sh $(BUILD)

@@ -9,7 +9,6 @@
 
 #include "bench/cachegen/cache_sets.h"
 #include "platform/last_error.h"
-#include "platform/paths.h"
 #include "platform/url_cache.h"
 
 namespace {
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
                  std::string(bench::CacheSetNames()).c_str());
     return 2;
   }
-  const platform::ProfilePaths paths = platform::ProfileUnder(argv[2]);
-  auto cache = platform::OpenUrlCache(paths.cacheFolder);
+  auto cache = platform::OpenUrlCache(platform::Profile{argv[2]});
   if (!CacheIsEmpty(*cache)) {
     std::fprintf(stderr, "%s: the cache in %s is not empty\n", argv[0], argv[2]);
     return 1;

@@ -261,7 +261,7 @@ TEST_F(UrlCacheTest, SecondConnectionSeesCommitsAndTheStoreSurvivesReopening) {
 // others only when the group ends; a replaced file stays until then, so the
 // rows other connections see always name files that exist.
 TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
-  auto other = OpenUrlCache(Store());
+  auto other = OpenUrlCacheFolder(Store());
   std::string first, second;
   ASSERT_TRUE(PutEntry(*cache_, "http://h/g.html", "old", &first));
   cache_->BeginGroup();

@@ -81,7 +81,7 @@ TEST(UrlHistory, TwoOpeningsShareTheFile) {
 TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
   ScratchFolder folder;
   const std::string file = folder / "history.sqlite";
-  auto history = OpenUrlHistory(file);
+  auto history = OpenUrlHistoryFile(file);
   ASSERT_NE(history, nullptr);
   history->BeginGroup();
   EXPECT_TRUE(history->AddUrl("http://h/1", "one"));
