@@ -5,6 +5,8 @@
 #include "platform/file.h"
 
 #include <windows.h>
+// The header's DeleteFile macro would rename the port's function here only.
+#undef DeleteFile
 
 #include <algorithm>
 #include <limits>

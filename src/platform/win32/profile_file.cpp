@@ -3,6 +3,8 @@
 #include "platform/profile_file.h"
 
 #include <windows.h>
+// The header's GetProfileString macro would rename the port's function here only.
+#undef GetProfileString
 
 #include <algorithm>
 
