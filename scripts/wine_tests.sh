@@ -34,6 +34,8 @@ if command -v Xvfb >/dev/null; then
   export DISPLAY=":$(cat "$work/display")"
 fi
 
+# The server changes into the prefix, so the folder must be there first.
+mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1
 # Without a window manager under Xvfb, managed windows have no frame and are slow.
