@@ -42,7 +42,7 @@ ZipResult DescribeEntry(ZipReader& reader, int index, EntryInfo& info) {
     if (!reader.ReadRecord(record)) return ZR_CORRUPT;
   } else {
     if (!reader.SeekEntry(index) || !reader.ReadRecord(record)) return ZR_CORRUPT;
-    if (const ZipResult local = reader.CheckLocalHeader(); local != ZR_OK) return local;
+    if (const ZipResult local = reader.CheckLocalHeader(record); local != ZR_OK) return local;
   }
   FillEntryInfo(index, record, info);
   return ZR_OK;

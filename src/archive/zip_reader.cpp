@@ -57,6 +57,8 @@ void ZipReader::Closer::operator()(void* unz) const {
 std::optional<ZipReader> ZipReader::Open(const std::string& path) {
   if (!CanBeOpenedForReading(path)) return std::nullopt;
   ZipReader reader;
+  reader.file_ = platform::File(path, platform::FileMode::ReadExisting);
+  if (!reader.file_.IsOpen()) return std::nullopt;
   reader.nameBuffer_.resize(kMaxFieldLength + 1);
   reader.extraBuffer_.resize(kMaxFieldLength);
   zlib_filefunc64_def functions = ArchiveFileFunctions();
@@ -125,14 +127,36 @@ bool ZipReader::ReadRecord(CentralRecord& record) {
   return true;
 }
 
-ZipResult ZipReader::CheckLocalHeader() {
+// minizip compares the local header's method, CRC-32, sizes and name length
+// with the central record, but not the name itself: an archive whose local
+// name differs would extract other bytes than the central directory lists
+// under that name. Called right after an entry was opened, when the data
+// start that minizip reports lies just behind the local name and extra field.
+bool ZipReader::LocalNameMatches(const std::string& name) {
+  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
+  const int extra = unzGetLocalExtrafield(Unz(), nullptr, 0);
+  if (extra < 0 || dataStart < static_cast<ZPOS64_T>(extra) + name.size()) return false;
+  std::string local(name.size(), '\0');
+  std::size_t got = 0;
+  if (!file_.Seek(dataStart - static_cast<ZPOS64_T>(extra) - name.size())) return false;
+  while (got < local.size()) {
+    std::size_t done = 0;
+    if (!file_.Read(local.data() + got, local.size() - got, done) || done == 0) return false;
+    got += done;
+  }
+  return local == name;
+}
+
+ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
   if (!unz_ || current_ < 0) return ZR_CORRUPT;
   // A raw open reads and compares the local header without starting inflation.
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return ZR_CORRUPT;
   ZipResult result = ZR_OK;
   const int size = unzGetLocalExtrafield(Unz(), nullptr, 0);
-  if (size < 0) {
+  if (!LocalNameMatches(record.name)) {
+    result = ZR_CORRUPT;
+  } else if (size < 0) {
     result = ZR_READ;
   } else if (size > 0) {
     std::vector<char> extra(static_cast<std::size_t>(size));
@@ -145,6 +169,10 @@ ZipResult ZipReader::CheckLocalHeader() {
 bool ZipReader::OpenData(int index, const CentralRecord& record) {
   CloseData();
   if (!unz_ || current_ != index || !HasReadableData(record) || unzOpenCurrentFile(Unz()) != UNZ_OK) {
+    return false;
+  }
+  if (!LocalNameMatches(record.name)) {
+    unzCloseCurrentFile(Unz());
     return false;
   }
   open_ = OpenEntry{index, record.uncompressedSize, record.crc, 0, 0};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "platform/file.h"
 
 namespace tavrolunde::archive {
 
@@ -61,12 +62,14 @@ class ZipReader {
   bool SeekEntry(int index);
   // The current entry's central record; false when it cannot be read.
   bool ReadRecord(CentralRecord& record);
-  // ZR_OK when the current entry's local header agrees with its record and its
-  // local extra field can be read; ZR_CORRUPT or ZR_READ otherwise.
-  ZipResult CheckLocalHeader();
+  // ZR_OK when the current entry's local header agrees with its record (name,
+  // method, CRC-32, sizes) and its local extra field can be read; ZR_CORRUPT
+  // or ZR_READ otherwise.
+  ZipResult CheckLocalHeader(const CentralRecord& record);
 
   // Opens the current entry's data (inflating when deflated); false when they
-  // cannot be read (see HasReadableData) or the local header is unusable.
+  // cannot be read (see HasReadableData) or the local header is unusable or
+  // names another entry.
   bool OpenData(int index, const CentralRecord& record);
   // Up to `size` bytes of the open entry; 0 at its end, negative on failure.
   int ReadData(void* buffer, std::size_t size);
@@ -82,9 +85,11 @@ class ZipReader {
 
   ZipReader() = default;
   int CountByWalking();
+  bool LocalNameMatches(const std::string& name);
   void* Unz() const { return unz_.get(); }
 
   std::unique_ptr<void, Closer> unz_;  // null: no central directory
+  platform::File file_;                // the same archive, for the local names
   int count_ = 0;
   int current_ = -1;  // -1: not positioned
   OpenEntry open_;
