@@ -3,10 +3,12 @@
 // end steps unlock, power off unless a stop was asked for, and end the job.
 #include "app/job_control.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
 
+#include "app/options.h"
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
 #include "platform/last_error.h"
@@ -24,12 +26,12 @@ uint32_t ReadCheckState(platform::Window& window, int command) {
 
 JobOptions CaptureJobOptions(platform::Window& window) {
   JobOptions options;
-  options.WebSitesSelection = ReadCheckState(window, ids::kCmdWebSitesSelection);
-  options.ShowAllURLs = ReadCheckState(window, ids::kCmdShowAllUrls);
-  options.DontGenerateList = ReadCheckState(window, ids::kCmdDontGenerateList);
-  options.UseSystemColors = ReadCheckState(window, ids::kCmdUseSystemColors);
-  options.ShutDownWhenDone = ReadCheckState(window, ids::kCmdShutDown);
-  return options;
+  for (int step = 0;; ++step) {
+    const auto option = std::find_if(kOptions.begin(), kOptions.end(),
+                                     [step](const OptionSpec& o) { return o.captureStep == step; });
+    if (option == kOptions.end()) return options;
+    options.*option->jobField = ReadCheckState(window, option->command);
+  }
 }
 
 bool PowerOffBlocked() { return std::getenv(kNoPowerOffVariable) != nullptr; }

@@ -31,8 +31,8 @@ struct JobBodies {
 // The bodies of the transfer subsystem; tests put their own in their place.
 JobBodies TransferBodies();
 
-// Reads the check states of the option items (40010, 40001, 40005, 40007,
-// 40017) without changing the menu.
+// Reads the check states of the options a job captures, in their capture
+// order (40010, 40001, 40005, 40007, 40017), without changing the menu.
 JobOptions CaptureJobOptions(platform::Window& window);
 
 // The check state of one menu item, read without changing it (kMenuMissing

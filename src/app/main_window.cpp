@@ -5,9 +5,9 @@
 
 #include "app/cache_size.h"
 #include "app/settings_store.h"
+#include "app/start_up.h"
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
-#include "platform/locale.h"
 
 namespace tavrolunde::app {
 
@@ -48,17 +48,15 @@ std::vector<platform::FileFilter> SplitFilterList(const std::string& list) {
 
 bool MainWindow::Initialise() {
   platform::Window& window = *session_.window;
-  languages_ = lang::ScanLanguageFiles(session_);
-  const std::string storedLanguage =
-      LoadTextSetting(*session_.registry, kSettingsKey, kLanguageSetting);
+  const StartState start = StartWithoutWindow(session_);
+  languages_ = start.languages;
+  lang::FillLanguageMenu(session_, languages_);
   if (languages_.empty()) {
     window.MessageBox(kNoLanguageFilesText, kNoLanguageFilesCaption, platform::MessageIcon::Error,
                       platform::MessageButtons::Ok, false);
     window.Destroy();
     return false;
   }
-  session_.languageFile =
-      lang::ChooseStartLanguage(languages_, storedLanguage, platform::UserLanguageEnglishName());
   lang::MarkCurrentLanguage(session_, languages_);
   lang::ApplyInterfaceTexts(session_);
 
@@ -66,33 +64,17 @@ bool MainWindow::Initialise() {
     window.AppendSystemMenuSeparator();
     window.AppendSystemMenuItem(ids::kCmdAbout, LookupText(session_, "About"));
   }
-  RestoreOptions();
+  ApplyStoredOptions(session_, start.options);
   ApplyPriority();
 
-  const std::string lastPath = LoadTextSetting(*session_.registry, kSettingsKey, kLastPathSetting);
-  window.SetControlText(ids::kPathField, lastPath.empty() ? kDefaultArchivePath : lastPath);
+  window.SetControlText(ids::kPathField,
+                        start.lastPath.empty() ? kDefaultArchivePath : start.lastPath);
   window.Show();
 
   SetStatusText(session_, LookupText(session_, "Calculating cache size"));
   cacheSizeTotal_ = CountCacheSize(session_);
   SetStatusText(session_, CacheSizeText(session_, cacheSizeTotal_));
   return true;
-}
-
-void MainWindow::RestoreOptions() {
-  platform::Window& window = *session_.window;
-  for (const OptionSetting& option : kOptionSettings) {
-    const uint32_t stored =
-        LoadNumberSetting(*session_.registry, kSettingsKey, option.name, option.defaultValue);
-    // Only the checked bit of a stored number is applied, so a damaged value
-    // can never carry other menu flags.
-    window.CheckMenuItem(option.command, stored & platform::kMenuChecked);
-    if (option.command == ids::kCmdLowPriority) {
-      session_.lowPriority = ReadCheckState(window, option.command);
-    } else if (option.command == ids::kCmdShutDown) {
-      session_.options.ShutDownWhenDone = ReadCheckState(window, option.command);
-    }
-  }
 }
 
 void MainWindow::ApplyPriority() { session_.system->SetLowPriority(session_.lowPriority != 0); }
@@ -116,12 +98,12 @@ void MainWindow::OnCommand(int command) {
     case ids::kCmdExport: jobs_.Start(JobKind::Export); break;
     case ids::kCmdBrowse: BrowseForArchive(); break;
     case ids::kCmdAbout: ShowAboutBox(); break;
-    case ids::kCmdShowAllUrls:
-    case ids::kCmdDontGenerateList:
-    case ids::kCmdUseSystemColors:
-    case ids::kCmdShutDown: FlipCheckMark(command); break;
     case ids::kCmdLowPriority: ToggleLowPriority(); break;
-    default: break;
+    default:
+      if (const OptionSpec* option = OptionOfCommand(command); option && option->onMenu) {
+        FlipCheckMark(command);
+      }
+      break;
   }
 }
 
@@ -162,23 +144,10 @@ void MainWindow::Close() {
   platform::Registry& registry = *session_.registry;
   SaveTextSetting(registry, kSettingsKey, kLastPathSetting, path);
   SaveTextSetting(registry, kSettingsKey, kLanguageSetting, session_.languageFile);
-  for (const OptionSetting& option : kOptionSettings) {
-    SaveNumberSetting(registry, kSettingsKey, option.name, CapturedValue(option.command));
+  for (const OptionSpec& option : kOptions) {
+    SaveNumberSetting(registry, kSettingsKey, option.storedName, ValueIn(session_, option));
   }
   window.Destroy();
-}
-
-uint32_t MainWindow::CapturedValue(int command) const {
-  const JobOptions& options = session_.options;
-  switch (command) {
-    case ids::kCmdShowAllUrls: return options.ShowAllURLs;
-    case ids::kCmdDontGenerateList: return options.DontGenerateList;
-    case ids::kCmdUseSystemColors: return options.UseSystemColors;
-    case ids::kCmdWebSitesSelection: return options.WebSitesSelection;
-    case ids::kCmdLowPriority: return session_.lowPriority;
-    case ids::kCmdShutDown: return options.ShutDownWhenDone;
-    default: return platform::kMenuMissing;
-  }
 }
 
 }  // namespace tavrolunde::app

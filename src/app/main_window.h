@@ -56,15 +56,12 @@ class MainWindow {
   const lang::LanguageList& Languages() const { return languages_; }
 
  private:
-  void RestoreOptions();
   void ApplyPriority();
   void FlipCheckMark(int command);
   void ToggleLowPriority();
   void BrowseForArchive();
   void ShowAboutBox();
   void Close();
-  // The value of an option as the last capture read it.
-  uint32_t CapturedValue(int command) const;
 
   Session& session_;
   JobControl& jobs_;

@@ -2,19 +2,7 @@
 // key itself, so a value written by another run in between is always seen.
 #include "app/settings_store.h"
 
-#include "session/control_ids.h"
-#include "platform/window.h"
-
 namespace tavrolunde::app {
-
-const OptionSetting kOptionSettings[6] = {
-    {"ShowAllURLs", ids::kCmdShowAllUrls, platform::kMenuUnchecked},
-    {"DontGenerateList", ids::kCmdDontGenerateList, platform::kMenuChecked},
-    {"UseSystemColors", ids::kCmdUseSystemColors, platform::kMenuUnchecked},
-    {"WebSitesSelection", ids::kCmdWebSitesSelection, platform::kMenuUnchecked},
-    {"LowPriority", ids::kCmdLowPriority, platform::kMenuChecked},
-    {"Shut down Windows when done", ids::kCmdShutDown, platform::kMenuUnchecked},
-};
 
 void SaveTextSetting(platform::Registry& registry, std::string_view subKey, std::string_view name,
                      std::string_view text) {

@@ -1,5 +1,6 @@
-// The settings of the current user: the last archive path, the language file
-// and the six option check states, under "Software\Tavrolunde".
+// The settings of the current user under "Software\Tavrolunde": the last
+// archive path, the language file and the option check states (app/options.h
+// names them).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +23,5 @@ std::string LoadTextSetting(platform::Registry& registry, std::string_view subKe
                             std::string_view name);
 uint32_t LoadNumberSetting(platform::Registry& registry, std::string_view subKey,
                            std::string_view name, uint32_t defaultValue);
-
-// One option value: its registry name, the menu command it belongs to and its
-// first-run default. In the order in which they are read and written.
-struct OptionSetting {
-  const char* name;
-  int command;
-  uint32_t defaultValue;
-};
-extern const OptionSetting kOptionSettings[6];
 
 }  // namespace tavrolunde::app

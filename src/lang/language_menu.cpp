@@ -18,12 +18,6 @@ const platform::MenuPath kOptionsPopup = {ids::kMenuOptions};
 const platform::MenuPath kLanguageSubmenu = {ids::kMenuOptions, 0};
 
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char x, char y) { return ascii::Lower(x) < ascii::Lower(y); });
@@ -33,24 +27,32 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 std::ptrdiff_t FindLanguage(const LanguageList& languages, std::string_view name) {
   const auto found =
       std::find_if(languages.begin(), languages.end(),
-                   [&](const std::string& entry) { return EqualIgnoringCase(entry, name); });
+                   [&](const std::string& entry) { return ascii::EqualsIgnoringCase(entry, name); });
   return found == languages.end() ? -1 : found - languages.begin();
 }
 
 }  // namespace
 
-LanguageList ScanLanguageFiles(Session& session) {
-  LanguageList languages = platform::ListFiles(session.languageFolder, ".lng");
+LanguageList ListLanguageFiles(const std::string& folder) {
+  LanguageList languages = platform::ListFiles(folder, ".lng");
   // A Windows folder lists names in order; a Linux one does not, and a menu
   // that reshuffles itself between runs would be confusing.
   std::stable_sort(languages.begin(), languages.end(), LessIgnoringCase);
+  return languages;
+}
 
+void FillLanguageMenu(Session& session, const LanguageList& languages) {
   platform::Window& window = *session.window;
   window.DeleteMenuItemAt({ids::kMenuOptions, 0, 0});
   for (std::size_t i = 0; i < languages.size(); ++i) {
     window.AppendMenuItem(kLanguageSubmenu, ids::kCmdFirstLanguage + static_cast<int>(i),
                           LookupText(session.languageFolder, languages[i], "LanguageName"));
   }
+}
+
+LanguageList ScanLanguageFiles(Session& session) {
+  LanguageList languages = ListLanguageFiles(session.languageFolder);
+  FillLanguageMenu(session, languages);
   return languages;
 }
 

@@ -20,9 +20,15 @@ using LanguageList = std::vector<std::string>;
 // The longest current language file name: a 260-byte buffer kept it.
 inline constexpr std::size_t kMaxLanguageFileName = 259;
 
-// Lists the *.lng files of session.languageFolder (plain files only, sorted by
-// name without regard to case) and replaces the placeholder of the Language
-// submenu by one item per file, texted with the file's own "LanguageName".
+// The *.lng files of `folder` (plain files only, sorted by name without regard
+// to case).
+LanguageList ListLanguageFiles(const std::string& folder);
+
+// Replaces the placeholder of the Language submenu by one item per file,
+// texted with the file's own "LanguageName".
+void FillLanguageMenu(Session& session, const LanguageList& languages);
+
+// ListLanguageFiles of session.languageFolder, then FillLanguageMenu.
 LanguageList ScanLanguageFiles(Session& session);
 
 // The language file to start with: the stored name; else the file named after

@@ -1,9 +1,11 @@
 // The command line: options before or after the command, each command taking
-// only its own options, and the report option as a tri-state so that the
-// stored setting decides when neither --report nor --no-report is typed.
+// only its own options, and only the options typed set for the run, so that
+// the stored setting decides when neither --report nor --no-report is typed.
 #include "ui/console/command_line.h"
 
 #include <gtest/gtest.h>
+
+#include "session/control_ids.h"
 
 namespace tavrolunde::console {
 namespace {
@@ -30,9 +32,7 @@ void ExpectEqual(const CommandLine& actual, const CommandLine& expected) {
   EXPECT_EQ(actual.archive, expected.archive);
   EXPECT_EQ(actual.profile, expected.profile);
   EXPECT_EQ(actual.yes, expected.yes);
-  EXPECT_EQ(actual.report, expected.report);
-  EXPECT_EQ(actual.showAllUrls, expected.showAllUrls);
-  EXPECT_EQ(actual.systemColors, expected.systemColors);
+  EXPECT_EQ(actual.options, expected.options);
   EXPECT_EQ(actual.open, expected.open);
 }
 
@@ -47,12 +47,15 @@ TEST(CommandLineTest, UnderstoodCommands) {
       {{"export", "--", "-odd.zip"}, Expect(Command::Export, "-odd.zip")},
       {{"import", "a.zip"}, Expect(Command::Import, "a.zip")},
       {{"import", "a.zip", "--no-report"},
-       With(Expect(Command::Import, "a.zip"), [](CommandLine& c) { c.report = false; })},
+       With(Expect(Command::Import, "a.zip"),
+            [](CommandLine& c) { c.options[ids::kCmdDontGenerateList] = true; })},
       {{"import", "--report", "a.zip", "--show-all-urls", "--system-colors", "--open"},
        With(Expect(Command::Import, "a.zip"),
             [](CommandLine& c) {
-              c.report = true;
-              c.showAllUrls = c.systemColors = c.open = true;
+              c.options = {{ids::kCmdDontGenerateList, false},
+                           {ids::kCmdShowAllUrls, true},
+                           {ids::kCmdUseSystemColors, true}};
+              c.open = true;
             })},
       {{"size"}, Expect(Command::Size)},
       {{"--version"}, Expect(Command::Version)},

@@ -5,41 +5,67 @@
 
 #include <string_view>
 
+#include "app/options.h"
+#include "session/control_ids.h"
+
 namespace tavrolunde::console {
 
 namespace {
+
+// An option flag as typed: the option it sets and whether it checks it.
+struct OptionFlag {
+  const app::OptionSpec* option;
+  bool checks;
+  std::string_view typed;
+};
 
 struct Flags {
   bool help = false;
   bool version = false;
   bool yes = false;
-  bool report = false;
-  bool noReport = false;
-  bool showAllUrls = false;
-  bool systemColors = false;
   bool open = false;
+  std::vector<OptionFlag> options;  // in the order typed
 };
 
-// Sets the flag an option names; false when it names none.
-bool TakeFlag(std::string_view option, Flags& flags) {
+// Sets the flag an argument names; false when it names none.
+bool TakeFlag(std::string_view argument, Flags& flags) {
   struct Entry {
     std::string_view name;
     bool Flags::*flag;
   };
   static constexpr Entry kFlags[] = {
-      {"--help", &Flags::help},          {"-h", &Flags::help},
-      {"--version", &Flags::version},    {"--yes", &Flags::yes},
-      {"--report", &Flags::report},      {"--no-report", &Flags::noReport},
-      {"--show-all-urls", &Flags::showAllUrls}, {"--system-colors", &Flags::systemColors},
-      {"--open", &Flags::open},
+      {"--help", &Flags::help}, {"-h", &Flags::help},   {"--version", &Flags::version},
+      {"--yes", &Flags::yes},   {"--open", &Flags::open},
   };
   for (const Entry& entry : kFlags) {
-    if (option == entry.name) {
+    if (argument == entry.name) {
       flags.*entry.flag = true;
       return true;
     }
   }
+  for (const app::OptionSpec& option : app::kOptions) {
+    for (const bool checks : {true, false}) {
+      const std::string_view name = checks ? option.checkFlag : option.uncheckFlag;
+      if (!name.empty() && argument == name) {
+        flags.options.push_back({&option, checks, name});
+        return true;
+      }
+    }
+  }
   return false;
+}
+
+// The option flags that contradict each other, as one complaint; empty when
+// none do.
+std::string Contradiction(const std::vector<OptionFlag>& options) {
+  for (const OptionFlag& a : options) {
+    for (const OptionFlag& b : options) {
+      if (a.option == b.option && !a.checks && b.checks) {
+        return std::string(a.typed) + " and " + std::string(b.typed) + " contradict each other";
+      }
+    }
+  }
+  return {};
 }
 
 std::optional<Command> CommandNamed(std::string_view name) {
@@ -49,15 +75,12 @@ std::optional<Command> CommandNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// The options the command does not take, as the user typed them.
+// The options the command does not take, as the user typed them. Every
+// option of the Options menu that has a flag is a report option.
 std::string MisplacedOption(Command command, const Flags& flags) {
-  const bool isImport = command == Command::Import;
   if (flags.yes && command != Command::Export) return "--yes";
-  if (!isImport) {
-    if (flags.report) return "--report";
-    if (flags.noReport) return "--no-report";
-    if (flags.showAllUrls) return "--show-all-urls";
-    if (flags.systemColors) return "--system-colors";
+  if (command != Command::Import) {
+    if (!flags.options.empty()) return std::string(flags.options.front().typed);
     if (flags.open) return "--open";
   }
   return {};
@@ -93,12 +116,17 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
   if (const std::string option = MisplacedOption(out.command, flags); !option.empty()) {
     return option + " does not go with " + CommandName(out.command);
   }
-  if (flags.report && flags.noReport) return "--report and --no-report contradict each other";
-  if (flags.open && flags.noReport) return "--open needs a report, but --no-report was given";
+  if (const std::string contradiction = Contradiction(flags.options); !contradiction.empty()) {
+    return contradiction;
+  }
+  for (const OptionFlag& flag : flags.options) out.options[flag.option->command] = flag.checks;
+  const auto noReport = out.options.find(ids::kCmdDontGenerateList);
+  if (flags.open && noReport != out.options.end() && noReport->second) {
+    return "--open needs a report, but " +
+           std::string(app::OptionOfCommand(ids::kCmdDontGenerateList)->checkFlag) +
+           " was given";
+  }
   out.yes = flags.yes;
-  if (flags.report || flags.noReport) out.report = flags.report;
-  out.showAllUrls = flags.showAllUrls;
-  out.systemColors = flags.systemColors;
   out.open = flags.open;
   return {};
 }

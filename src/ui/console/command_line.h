@@ -1,7 +1,8 @@
 // The console commands and options. Options given on the command line hold for
-// one run only, so each report option is a tri-state: absent means "as stored".
+// one run only: an option not typed stays as stored.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@ struct CommandLine {
   std::string archive;
   std::optional<std::string> profile;  // --profile DIR
   bool yes = false;                    // export: overwrite without asking
-  std::optional<bool> report;          // import: --report / --no-report
-  bool showAllUrls = false;
-  bool systemColors = false;
+  // import: the options' menu commands with the check state typed for this
+  // run (--report, --no-report, --show-all-urls, --system-colors)
+  std::map<int, bool> options;
   bool open = false;  // import: open the report in the browser
 };
 

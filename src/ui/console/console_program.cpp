@@ -8,11 +8,9 @@
 #include "app/cache_size.h"
 #include "app/job_control.h"
 #include "app/program.h"
-#include "app/settings_store.h"
+#include "app/start_up.h"
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
-#include "lang/language_menu.h"
-#include "platform/locale.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "ui/console/console_streams.h"
@@ -32,34 +30,15 @@ void PrintLine(const std::string& text) {
   std::fflush(stdout);
 }
 
-// As the window chooses it at start; without language files every text shows
-// as its English key, which is all a console run needs.
-void ChooseLanguage(Session& session) {
-  const lang::LanguageList languages = lang::ScanLanguageFiles(session);
-  if (languages.empty()) return;
-  const std::string stored =
-      app::LoadTextSetting(*session.registry, app::kSettingsKey, app::kLanguageSetting);
-  session.languageFile =
-      lang::ChooseStartLanguage(languages, stored, platform::UserLanguageEnglishName());
-  lang::MarkCurrentLanguage(session, languages);
-}
-
 // The stored option states go into the console's menu as the window would put
 // them into its own; the command line's options then override them for this
 // run. Nothing is written back.
-void ApplyOptions(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
-  for (const app::OptionSetting& option : app::kOptionSettings) {
-    const uint32_t stored = app::LoadNumberSetting(*session.registry, app::kSettingsKey,
-                                                   option.name, option.defaultValue);
-    window.CheckMenuItem(option.command, stored & platform::kMenuChecked);
-  }
-  const auto set = [&](int command, bool checked) {
+void ApplyOptions(Session& session, ConsoleWindow& window, const app::OptionValues& stored,
+                  const CommandLine& commandLine) {
+  app::ApplyStoredOptions(session, stored);
+  for (const auto& [command, checked] : commandLine.options) {
     window.CheckMenuItem(command, checked ? platform::kMenuChecked : platform::kMenuUnchecked);
-  };
-  if (commandLine.report) set(ids::kCmdDontGenerateList, !*commandLine.report);
-  if (commandLine.showAllUrls) set(ids::kCmdShowAllUrls, true);
-  if (commandLine.systemColors) set(ids::kCmdUseSystemColors, true);
-  session.lowPriority = app::ReadCheckState(window, ids::kCmdLowPriority);
+  }
   session.system->SetLowPriority(session.lowPriority != 0);
 }
 
@@ -115,8 +94,10 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   }
   Session& session = resources.session();
   session.window = &window;
-  ChooseLanguage(session);
-  ApplyOptions(session, window, commandLine);
+  // Without language files every text shows as its English key, which is all
+  // a console run needs.
+  const app::StartState start = app::StartWithoutWindow(session);
+  ApplyOptions(session, window, start.options, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
   return RunTransfer(session, window, commandLine);
 }

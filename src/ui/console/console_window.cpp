@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "session/control_ids.h"
+#include "app/options.h"
 #include "ui/console/terminal_text.h"
 
 namespace tavrolunde::console {
@@ -32,9 +32,8 @@ ConsoleWindow::ConsoleWindow(ConsoleStreams& streams, bool assumeYes)
     : streams_(streams), assumeYes_(assumeYes), progressShown_(streams.ErrorIsTerminal()) {
   // The option items of the Options menu; 40010 is carried by no item, so the
   // job frame reads it as missing, as it would from the real menu.
-  for (int command : {ids::kCmdShowAllUrls, ids::kCmdDontGenerateList, ids::kCmdUseSystemColors,
-                      ids::kCmdLowPriority, ids::kCmdShutDown}) {
-    checkStates_[command] = platform::kMenuUnchecked;
+  for (const app::OptionSpec& option : app::kOptions) {
+    if (option.onMenu) checkStates_[option.command] = platform::kMenuUnchecked;
   }
 }
 
