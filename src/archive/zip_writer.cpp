@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "archive/entry_compressor.h"
 #include "archive/entry_time.h"
 #include "archive/zip64_end_records.h"
 #include "archive/zip_file_io.h"
@@ -40,16 +41,26 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Feeds the entry's data to `write` in chunks; false when the source fails.
 using DataSource = std::function<bool(const std::function<bool(const void*, std::size_t)>& write)>;
 
-ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, const DataSource& source) {
+// Data compressed ahead (EntryCompressor): written as they are, with their
+// CRC-32 and length.
+struct Precompressed {
+  uint32_t crc;
+  uint64_t size;
+  bool text;  // minizip marks text itself only when it deflates
+};
+
+ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, const DataSource& source,
+                     std::optional<Precompressed> raw = std::nullopt) {
   zip_fileinfo info{};
   info.dosDate = DosDateTimeOf(modified);
   info.external_fa = kArchiveAttribute;
+  if (raw && raw->text) info.internal_fa = 1;
   const std::vector<unsigned char> timestamp = ExtendedTimestampField(modified);
   const bool stored = IsStoredByName(name);
   const auto extraSize = static_cast<uInt>(timestamp.size());
   if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, timestamp.data(), extraSize, timestamp.data(),
                               extraSize, nullptr, stored ? 0 : Z_DEFLATED,
-                              stored ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              stored ? 0 : kDeflateLevel, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
                               Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, 0) != ZIP_OK) {
     return ZR_WRITE;
   }
@@ -57,7 +68,8 @@ ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, co
     return zipWriteInFileInZip(zip, data, static_cast<unsigned>(size)) == ZIP_OK;
   });
   // Closing also releases the compressor, so it happens even after a failure.
-  const bool closed = zipCloseFileInZip(zip) == ZIP_OK;
+  const bool closed = (raw ? zipCloseFileInZipRaw64(zip, raw->size, raw->crc)
+                           : zipCloseFileInZip(zip)) == ZIP_OK;
   return copied && closed ? ZR_OK : ZR_WRITE;
 }
 
@@ -108,16 +120,45 @@ std::optional<ZipWriter> ZipWriter::Create(const std::string& path) {
   return ZipWriter(zip, path);
 }
 
+namespace {
+
+// minizip takes the name as C text with a 16-bit length.
+bool NameFits(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string_view::npos;
+}
+
+std::string StoredName(std::string_view name) {
+  std::string stored(name);
+  std::replace(stored.begin(), stored.end(), '\\', '/');
+  return stored;
+}
+
+}  // namespace
+
+ZipResult ZipWriter::Counted(ZipResult result) {
+  if (result == ZR_OK) {
+    ++entries_;
+  } else {
+    failed_ = true;
+  }
+  return result;
+}
+
+ZipResult ZipWriter::AddCompressed(const CompressedEntry& entry) {
+  if (!NameFits(entry.name) || entry.size == 0) return ZR_ARGS;
+  if (!zip_) return ZR_ENDED;
+  return Counted(WriteEntry(static_cast<zipFile>(zip_.get()), StoredName(entry.name), FileTimeNow(),
+                            MemorySource(entry.bytes.data(), entry.bytes.size()),
+                            Precompressed{entry.crc, entry.size, entry.text}));
+}
+
 ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t length, Kind kind) {
-  if (name.empty() || source == nullptr || (kind != KindFile && kind != KindMemory) ||
+  if (!NameFits(name) || source == nullptr || (kind != KindFile && kind != KindMemory) ||
       (kind == KindMemory && length == 0)) {
     return ZR_ARGS;
   }
-  // minizip takes the name as C text with a 16-bit length.
-  if (name.size() > kMaxNameLength || name.find('\0') != std::string_view::npos) return ZR_ARGS;
   if (!zip_) return ZR_ENDED;
-  std::string stored(name);
-  std::replace(stored.begin(), stored.end(), '\\', '/');
+  const std::string stored = StoredName(name);
   const auto zip = static_cast<zipFile>(zip_.get());
 
   ZipResult result;
@@ -131,12 +172,7 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
     const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
     result = WriteEntry(zip, stored, modified, FileSource(file));
   }
-  if (result == ZR_OK) {
-    ++entries_;
-  } else {
-    failed_ = true;
-  }
-  return result;
+  return Counted(result);
 }
 
 ZipResult ZipWriter::Finish() {

@@ -15,12 +15,15 @@
 
 namespace tavrolunde::archive {
 
+struct CompressedEntry;
+
 class ZipWriter {
  public:
   // A writer of a new file at `path`; nullopt when it cannot be created.
   static std::optional<ZipWriter> Create(const std::string& path);
 
   ZipResult Add(std::string_view name, const void* source, std::size_t length, Kind kind);
+  ZipResult AddCompressed(const CompressedEntry& entry);
 
   // Writes the central directory and the end record (with the ZIP64 end
   // records for 65535 entries or more) and closes the file. ZR_WRITE when any
@@ -33,6 +36,7 @@ class ZipWriter {
   };
 
   ZipWriter(void* zip, std::string path) : zip_(zip), path_(std::move(path)) {}
+  ZipResult Counted(ZipResult result);
 
   std::unique_ptr<void, Closer> zip_;
   std::string path_;

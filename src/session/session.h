@@ -65,6 +65,7 @@ struct Session {
 
   JobOptions options;
   uint32_t lowPriority = 8;
+  int exportThreads = 0;  // deflating threads of an export: 0 one per processor
   JobState job;
   int32_t jobTotal = 0;
   int32_t lastPercentShown = 0;

@@ -18,8 +18,11 @@
 //     index (10000 bytes with terminator), its block cannot be allocated, its
 //     file cannot be opened or read, or it yields no byte. Otherwise the file is
 //     read up to the cached size or its end, the URL shown, the data entry
-//     added and its record written. After every entry from the second on a stop
-//     request ends the pass as a success.
+//     added and its record written. Entries are deflated on other threads
+//     while later ones are read (export_pipeline.h) and written in the order
+//     read, so the archive is the same as from one thread. After every entry
+//     from the second on a stop request ends the pass as a success; what was
+//     read by then is written.
 //  5. The count is patched (also after a stop), the index file closed and added
 //     last ("Adding index file"), the archive closed, flushed and renamed over
 //     the target. Success: empty status text, title "Tavrolunde".
@@ -49,6 +52,7 @@
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/temp_file.h"
+#include "transfer/export_pipeline.h"
 #include "transfer/file_remover.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
@@ -71,6 +75,7 @@ struct ExportRun {
   FileRemover indexFile;
   platform::File index;
   JobOutcome outcome;
+  uint32_t entriesRead = 0;  // numbers the data entries; written ones follow
 };
 
 enum class PassEnd { Done, Stopped, Failed };
@@ -111,59 +116,71 @@ TargetCheck CheckTarget(Session& session, const std::string& path, platform::Err
   return answer == platform::MessageAnswer::Yes ? TargetCheck::Writable : TargetCheck::Declined;
 }
 
-// Fills `data` with up to `capacity` bytes of the file: the cached size bounds
-// the read, and a file that has shrunk gives what it holds.
-bool ReadCachedFile(platform::File& file, char* data, std::size_t capacity, std::size_t& length) {
-  length = 0;
-  while (length < capacity) {
+// Reads up to the cached size of the entry's file into the item: the cached
+// size bounds the read, and a file that has shrunk gives what it holds. False
+// when the entry must be skipped (no memory, a file that cannot be read, or no
+// byte at all).
+bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
+  try {
+    item.data.resize(entry.sizeLow);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  platform::File file(entry.localFileName, platform::FileMode::ReadExisting);
+  if (!file.IsOpen()) return false;
+  std::size_t& length = item.length;
+  while (length < item.data.size()) {
     std::size_t got = 0;
-    if (!file.Read(data + length, capacity - length, got)) return false;
+    if (!file.Read(item.data.data() + length, item.data.size() - length, got)) return false;
     if (got == 0) break;
     length += got;
   }
-  return true;
+  return length > 0;
 }
 
-// The entry's cached bytes, read whole into `block`; false when the entry
-// must be skipped (no memory, a file that cannot be read, or no byte at all).
-bool ReadEntryData(const platform::CacheEntryInfo& entry, std::unique_ptr<char[]>& block,
-                   std::size_t& length) {
-  block.reset(new (std::nothrow) char[entry.sizeLow]);
-  if (!block) return false;
-  platform::File file(entry.localFileName, platform::FileMode::ReadExisting);
-  if (!file.IsOpen()) return false;
-  return ReadCachedFile(file, block.get(), entry.sizeLow, length) && length != 0;
-}
-
-// Step 4 for one transferable entry. Fails only when writing the archive or
-// the index fails; an entry that cannot be read is skipped.
-bool ExportEntry(ExportRun& run, const platform::CacheEntryInfo& entry) {
-  JobOutcome& outcome = run.outcome;
+// Step 4 for one transferable entry up to handing it on. Fails only when
+// writing the archive or the index has failed; an entry that cannot be read
+// is skipped.
+bool ExportEntry(ExportRun& run, ExportPipeline& pipeline, const platform::CacheEntryInfo& entry) {
   const std::string_view url = UrlText(entry.url);
-  std::unique_ptr<char[]> block;
-  std::size_t length = 0;
-  if (url.size() + 1 > kMaxUrlLength || !ReadEntryData(entry, block, length)) {
-    ++outcome.entriesSkipped;
+  if (url.size() + 1 > kMaxUrlLength) {
+    ++run.outcome.entriesSkipped;
     return true;
   }
-
-  const uint32_t number = outcome.entriesWritten + 1;
+  ExportItem* item = pipeline.Acquire();
+  if (!item) return false;  // writing an earlier entry failed
+  if (!ReadCachedFile(entry, *item)) {
+    pipeline.Release();
+    ++run.outcome.entriesSkipped;
+    return true;
+  }
   SetStatusText(run.session, std::string(url));
-  IndexRecord record{std::string(url),    entry.headers,
-                     entry.entryType,     entry.lastModified,
-                     entry.expires,       MakeEntryName(entry.localFileName, number)};
+  item->record = IndexRecord{std::string(url),    entry.headers,
+                             entry.entryType,     entry.lastModified,
+                             entry.expires,       MakeEntryName(entry.localFileName, ++run.entriesRead)};
+  return pipeline.Submit();
+}
+
+// The rest of step 4, in the order the entries were read: the data entry and
+// its record.
+bool WriteEntry(ExportRun& run, ExportItem& item) {
   // The error report after a failed entry must name this failure, not one left
   // behind by an entry skipped earlier.
   platform::SetLastError(0);
-  const archive::ZipResult added = archive::AddEntry(run.archive.get(), record.entryName,
-                                                     block.get(), length, archive::KindMemory);
+  archive::ZipResult added = item.compressResult;
+  if (!item.deflated) {
+    added = archive::AddEntry(run.archive.get(), item.record.entryName, item.data.data(),
+                              item.length, archive::KindMemory);
+  } else if (added == archive::ZR_OK) {
+    added = archive::AddCompressedEntry(run.archive.get(), item.compressed);
+  }
   if (added != archive::ZR_OK) {
     const platform::ErrorCode code = platform::LastError();
     run.outcome.Fail(ShowZipResult(run.session, added, kEntryErrorTextBuffer), run.target, code);
     return false;
   }
-  outcome.entriesWritten = number;
-  return WriteIndexRecord(run.index, record);
+  ++run.outcome.entriesWritten;
+  return WriteIndexRecord(run.index, item.record);
 }
 
 void CountTransferable(Session& session) {
@@ -181,24 +198,32 @@ void CountTransferable(Session& session) {
   }
 }
 
+// Every entry read is written before the pass ends, also after a stop.
 PassEnd RunMainPass(ExportRun& run) {
   Session& session = run.session;
+  ExportPipeline pipeline(session.exportThreads,
+                          [&run](ExportItem& item) { return WriteEntry(run, item); });
   auto walk = session.cache->Walk();
   platform::CacheEntryInfo entry;
   int32_t transferable = 0;
+  PassEnd end = PassEnd::Done;
   for (uint64_t walked = 1;; ++walked) {
     const platform::WalkStep step = walk->Next(entry);
-    if (step == platform::WalkStep::End) return PassEnd::Done;
+    if (step == platform::WalkStep::End) break;
     if (step == platform::WalkStep::Failed) {
       run.outcome.Fail("Error", "", ShowLastErrorInfo(session));
       return PassEnd::Failed;
     }
     if (IsTransferable(entry)) {
       ShowProgress(session, JobKind::Export, transferable++, UrlText(entry.url));
-      if (!ExportEntry(run, entry)) return PassEnd::Failed;
+      if (!ExportEntry(run, pipeline, entry)) return PassEnd::Failed;
     }
-    if (walked >= 2 && CancelRequested(session)) return PassEnd::Stopped;
+    if (walked >= 2 && CancelRequested(session)) {
+      end = PassEnd::Stopped;
+      break;
+    }
   }
+  return pipeline.Drain() ? end : PassEnd::Failed;
 }
 
 // Steps 2 to 4 and the patching: the index is complete and closed on success.
