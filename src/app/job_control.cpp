@@ -73,6 +73,7 @@ void EndSteps(Session& session, uint64_t job) {
 }  // namespace
 
 JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies& bodies) {
+  if (session.system) session.system->EnterJob();
   session.options = CaptureJobOptions(*session.window);
   JobOutcome outcome;
   if (kind == JobKind::Import) {

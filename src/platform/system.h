@@ -11,8 +11,15 @@ namespace tavrolunde::platform {
 class System {
  public:
   virtual ~System() = default;
-  // Idle priority for every thread of the process, or back to normal.
+  // "Low priority": the jobs' work runs at the lowest CPU priority, which
+  // slows it on a busy machine but never starves it, while the thread that
+  // calls this (the window's) keeps its own. Applies to a job that runs now
+  // and to later ones; a running job may keep the low priority until it ends
+  // where the system lets no unprivileged thread raise its priority again.
   virtual void SetLowPriority(bool low) = 0;
+  // Called by the thread that is about to run a job: it takes the priority
+  // set above, and so do the threads it starts.
+  virtual void EnterJob() {}
   // Opens a URL in the default browser; failures are silent.
   virtual void OpenUrl(const std::string& url) = 0;
   // Opens a page that the URL cache holds: its URL where the browser can fetch

@@ -1,24 +1,25 @@
 // The operating system's services on Linux. Programs are started with
 // posix_spawnp and an argument vector, never through a shell, so no URL or
-// path can run anything. Low priority is the idle I/O class plus SCHED_IDLE
-// for every thread; but the kernel lets a thread leave SCHED_IDLE only with
-// CAP_SYS_NICE or an RLIMIT_NICE that allows nice 0 (the default limit does
-// not), so without them SCHED_BATCH stands in, and the user can always turn
-// low priority off again. Whether the power-off may run at all is decided
-// above every platform, in the job frame.
+// path can run anything. Low priority stands for the Windows idle class,
+// which lowers the CPU priority without starving and leaves I/O alone: nice
+// 19 for the threads that do the jobs' work, the window's thread untouched,
+// I/O priority unchanged. Linux keeps nice values per thread and lets no
+// unprivileged thread go back from 19, so each job runs on a thread that
+// takes the setting when the job starts (EnterJob) and passes it to the
+// threads it starts. Whether the power-off may run at all is decided above
+// every platform, in the job frame.
 #include "platform/system.h"
 
 #include <dirent.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,54 +30,19 @@ namespace tavrolunde::platform {
 
 namespace {
 
-// From the kernel's ioprio interface (no C library wrapper exists).
-constexpr int kIoprioWhoProcess = 1;  // a single thread, given by its id
-constexpr int kIoprioClassShift = 13;
-constexpr int kIoprioClassBestEffort = 2;
-constexpr int kIoprioClassIdle = 3;
-constexpr int kIoprioNormalLevel = 4;
-constexpr int kCapSysNice = 23;
+constexpr int kLowestPriority = 19;
 
-bool HasCapSysNice() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("CapEff:"))
-      return (std::stoull(line.substr(7), nullptr, 16) >> kCapSysNice) & 1;
-  }
-  return false;
-}
-
-// Whether a thread of this process may go back from SCHED_IDLE to SCHED_OTHER:
-// the kernel asks for the right to set its nice value anew.
-bool MayLeaveIdleScheduling() {
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, 0);
-  rlimit limit{};
-  if (errno == 0 && getrlimit(RLIMIT_NICE, &limit) == 0 &&
-      (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= static_cast<rlim_t>(20 - nice))) {
-    return true;
-  }
-  return HasCapSysNice();
-}
+pid_t CurrentThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 std::vector<pid_t> ThreadsOfProcess() {
   std::vector<pid_t> threads;
   DIR* dir = opendir("/proc/self/task");
-  if (!dir) return {static_cast<pid_t>(syscall(SYS_gettid))};
+  if (!dir) return {};
   while (const dirent* item = readdir(dir)) {
     if (item->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::atoi(item->d_name)));
   }
   closedir(dir);
   return threads;
-}
-
-void SetThreadPriority(pid_t thread, int policy, bool low) {
-  const sched_param parameters{};
-  sched_setscheduler(thread, policy, &parameters);
-  const int ioPriority = low ? kIoprioClassIdle << kIoprioClassShift
-                             : (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioNormalLevel;
-  syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, ioPriority);
 }
 
 // Starts the program found on PATH with these arguments and reaps it in the
@@ -115,10 +81,21 @@ std::string FileUrl(const std::string& path) {
 
 class LinuxSystem : public System {
  public:
+  // The priority of the thread that makes the system: the normal one.
+  LinuxSystem() : normalNice_(getpriority(PRIO_PROCESS, 0)) {}
+
+  // Every thread but the caller's: a job's thread and what it started. Going
+  // back up fails without the right to raise a priority; such a thread stays
+  // low until its job ends, and the next job's thread starts normal.
   void SetLowPriority(bool low) override {
-    const int policy = !low ? SCHED_OTHER : MayLeaveIdleScheduling() ? SCHED_IDLE : SCHED_BATCH;
-    for (pid_t thread : ThreadsOfProcess()) SetThreadPriority(thread, policy, low);
+    low_ = low;
+    const pid_t caller = CurrentThread();
+    for (pid_t thread : ThreadsOfProcess()) {
+      if (thread != caller) setpriority(PRIO_PROCESS, static_cast<id_t>(thread), Nice());
+    }
   }
+
+  void EnterJob() override { setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThread()), Nice()); }
 
   void OpenUrl(const std::string& url) override { Start({"xdg-open", url}); }
 
@@ -128,6 +105,12 @@ class LinuxSystem : public System {
   }
 
   void PowerOff() override { Start({"systemctl", "poweroff"}); }
+
+ private:
+  int Nice() const { return low_ ? kLowestPriority : normalNice_; }
+
+  const int normalNice_;
+  std::atomic<bool> low_{false};
 };
 
 }  // namespace

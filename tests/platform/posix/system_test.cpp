@@ -1,12 +1,12 @@
-// The system port: low priority reaches every thread and an unprivileged user
-// can always turn it off again; programs start without a shell, a cached page
-// opens as a file URL; the power-off runs "systemctl poweroff" (here only ever
-// a fake on a PATH that holds nothing else).
+// The system port: low priority puts the jobs' threads at nice 19 and leaves
+// the window's thread and I/O priority alone, and after an unprivileged user
+// turns it off the next job runs normally; programs start without a shell, a
+// cached page opens as a file URL; the power-off runs "systemctl poweroff"
+// (here only ever a fake on a PATH that holds nothing else).
 #include "platform/system.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/scratch.h"
 #include "support/test_profile.h"
@@ -27,9 +28,6 @@ namespace {
 using testing::ReadFileBytes;
 using testing::ScopedEnv;
 using testing::ScratchFolder;
-
-constexpr int kIoIdle = 3 << 13;
-constexpr int kIoNormal = (2 << 13) | 4;
 
 // Runs `body` in a child process and returns its exit code (-1 when it died).
 template <typename Body>
@@ -47,56 +45,49 @@ bool DropPrivileges() {
   return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
-// 0 when every thread of the process has this policy and I/O priority, else
-// the number of threads that differ.
-int ThreadsDiffering(int policy, int ioPriority) {
-  int differing = 0;
-  for (const auto& item : std::filesystem::directory_iterator("/proc/self/task")) {
-    const pid_t thread = std::stoi(item.path().filename().string());
-    if (sched_getscheduler(thread) != policy || syscall(SYS_ioprio_get, 1, thread) != ioPriority) {
-      ++differing;
-    }
-  }
-  return differing;
+pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+int NiceOf(pid_t thread) { return getpriority(PRIO_PROCESS, static_cast<id_t>(thread)); }
+int IoPriorityOf(pid_t thread) { return static_cast<int>(syscall(SYS_ioprio_get, 1, thread)); }
+
+// What a job's thread sees: its own nice value, and that of a thread it starts.
+std::pair<int, int> JobThreadNice(System& system) {
+  std::pair<int, int> nice{-100, -100};
+  std::thread([&] {
+    system.EnterJob();
+    nice.first = NiceOf(ThisThread());
+    std::thread([&] { nice.second = NiceOf(ThisThread()); }).join();
+  }).join();
+  return nice;
 }
 
-// Checks in the child; each failed step exits with its own code.
-int LowPriorityRoundTrip(int expectedLowPolicy) {
+// Checks in an unprivileged child; each failed step exits with its own code.
+int LowPriorityRoundTrip() {
+  const pid_t window = ThisThread();
+  const int normal = NiceOf(window), io = IoPriorityOf(window);
+  std::promise<pid_t> started;
   std::promise<void> release;
-  std::thread worker([done = release.get_future()]() mutable { done.wait(); });
+  std::thread running([&, done = release.get_future()]() mutable {
+    started.set_value(ThisThread());
+    done.wait();
+  });
+  const pid_t other = started.get_future().get();
   auto system = CreateSystem();
   system->SetLowPriority(true);
   int result = 0;
-  if (ThreadsDiffering(expectedLowPolicy, kIoIdle) != 0) result = 10;
-  // A thread started later (the job's worker) inherits the low priority.
-  int laterPolicy = -1;
-  std::thread([&] { laterPolicy = sched_getscheduler(0); }).join();
-  if (!result && laterPolicy != expectedLowPolicy) result = 11;
+  if (NiceOf(other) != 19) result = 10;                      // a job running now
+  if (!result && NiceOf(window) != normal) result = 11;      // the window stays responsive
+  if (!result && JobThreadNice(*system) != std::pair{19, 19}) result = 12;
+  if (!result && IoPriorityOf(other) != io) result = 13;     // I/O priority left alone
   system->SetLowPriority(false);
-  if (!result && ThreadsDiffering(SCHED_OTHER, kIoNormal) != 0) result = 12;
-  system->SetLowPriority(true);
-  system->SetLowPriority(false);
-  if (!result && ThreadsDiffering(SCHED_OTHER, kIoNormal) != 0) result = 13;
+  if (!result && JobThreadNice(*system) != std::pair{normal, normal}) result = 14;
+  if (!result && NiceOf(window) != normal) result = 15;
   release.set_value();
-  worker.join();
+  running.join();
   return result;
 }
 
-TEST(SystemPriority, UnprivilegedUserCanTurnLowPriorityOffAgain) {
-  const int result = InChild([] {
-    if (!DropPrivileges()) return 2;
-    // Without the right to return to nice 0, batch scheduling stands in for idle.
-    rlimit limit{};
-    getrlimit(RLIMIT_NICE, &limit);
-    const bool mayLeaveIdle = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 20;
-    return LowPriorityRoundTrip(mayLeaveIdle ? SCHED_IDLE : SCHED_BATCH);
-  });
-  EXPECT_EQ(result, 0);
-}
-
-TEST(SystemPriority, PrivilegedProcessUsesIdleScheduling) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs CAP_SYS_NICE";
-  EXPECT_EQ(InChild([] { return LowPriorityRoundTrip(SCHED_IDLE); }), 0);
+TEST(SystemPriority, JobsRunAtNice19AndTheNextJobRunsNormalAgain) {
+  EXPECT_EQ(InChild([] { return DropPrivileges() ? LowPriorityRoundTrip() : 2; }), 0);
 }
 
 // Fake programs on a PATH that holds nothing else, recording their arguments.
