@@ -10,9 +10,31 @@ namespace tavrolunde::report {
 
 namespace {
 
-void WriteText(platform::File& report, std::string_view text) {
-  report.Write(text.data(), text.size());  // a failed write does not stop the report
-}
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// The report's lines gathered into large writes: a cache of 100,000 pages
+// would otherwise cost a system call per line.
+class ReportOutput {
+ public:
+  explicit ReportOutput(platform::File& report) : report_(report) {}
+  ~ReportOutput() { Flush(); }
+  ReportOutput(const ReportOutput&) = delete;
+  ReportOutput& operator=(const ReportOutput&) = delete;
+
+  void Add(std::string_view text) {
+    pending_ += text;
+    if (pending_.size() >= kWriteChunk) Flush();
+  }
+
+ private:
+  void Flush() {
+    report_.Write(pending_.data(), pending_.size());  // a failed write does not stop the report
+    pending_.clear();
+  }
+
+  platform::File& report_;
+  std::string pending_;
+};
 
 std::string EntryLine(const SiteEntry& entry, bool page, const std::string& pageTitle) {
   const Insert url{entry.url, kMaxUrlText};
@@ -24,25 +46,32 @@ std::string EntryLine(const SiteEntry& entry, bool page, const std::string& page
 }  // namespace
 
 void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report) {
-  WriteText(report, kSiteListStart);
+  ReportOutput output(report);
+  output.Add(kSiteListStart);
   std::string previousSite;
   std::string pageTitle;
+  // The ad-host test scans its whole table, so it runs once per run of a site.
+  std::string testedSite;
+  bool adSite = false;
   for (std::size_t k = 0; k < list.Count(); ++k) {
     const SiteEntry& entry = list[k];
     const bool page = ClassifyEntry(entry.url, entry.localFileName, pageTitle);
     if (!page && options.ShowAllURLs == 0) continue;
     const Site site = SiteOfUrl(entry.url);
-    const bool adSite = IsAdSite(site.text);
+    if (site.text != testedSite) {
+      testedSite = site.text;
+      adSite = IsAdSite(site.text);
+    }
     if (CompareFolded(site.text, previousSite) != 0) {
       previousSite = site.text;
       if (!adSite) {
-        WriteText(report, FormatLine(kSiteHeading, {{site.text, kMaxSiteText}, {site.Host(), kMaxSiteText}}));
+        output.Add(FormatLine(kSiteHeading, {{site.text, kMaxSiteText}, {site.Host(), kMaxSiteText}}));
       }
     }
     if (adSite) continue;
-    WriteText(report, EntryLine(entry, page, pageTitle));
+    output.Add(EntryLine(entry, page, pageTitle));
   }
-  WriteText(report, kSiteListEnd);
+  output.Add(kSiteListEnd);
 }
 
 }  // namespace tavrolunde::report
