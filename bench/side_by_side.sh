@@ -11,8 +11,10 @@
 #
 #   bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]     SET: quick | default | pages
 # Generated caches are kept in $TAVROLUNDE_BENCH_DIR (default
-# /tmp/tavrolunde-bench) and reused. Everything runs under nice 19, ours and
-# theirs alike, so that a benchmark never crowds out other work.
+# /tmp/tavrolunde-bench) and reused. Everything runs under nice
+# $TAVROLUNDE_BENCH_NICE (default 19), ours and theirs alike, so that a
+# benchmark never crowds out other work; the profiles have "Low priority"
+# turned off, so that our jobs run at that same nice value.
 set -euo pipefail
 
 build=${1:?usage: bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]}
@@ -23,6 +25,7 @@ generator=$(realpath "$build/bench/tavrolunde-cachegen")
 work=${TAVROLUNDE_BENCH_DIR:-/tmp/tavrolunde-bench}/$set_name
 export TAVROLUNDE_NO_POWEROFF=1
 export LC_ALL=C
+niceness=${TAVROLUNDE_BENCH_NICE:-19}
 
 source_profile=$work/source
 results=$work/results.txt
@@ -34,13 +37,20 @@ if [[ ! -f $source_profile/generated ]]; then
   nice -n 19 "$generator" "$set_name" "$source_profile" | tee "$source_profile.summary"
   touch "$source_profile/generated"
 fi
-# A small archive whose import costs nearly nothing, so that an import with
-# --report times the site report.
+# A small archive whose entries are all present when the timed import runs, so
+# that an import with --report times the site report.
 if [[ ! -f $work/sample.zip ]]; then
   rm -rf "$work/sample-profile"
   "$generator" sample "$work/sample-profile" >/dev/null
   "$program" --profile "$work/sample-profile" export "$work/sample.zip" --yes >/dev/null
 fi
+
+normal_priority() {
+  mkdir -p "$1"
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tavrolunde]\n"LowPriority"=dword:00000000\n' \
+    >"$1/settings.reg"
+}
+normal_priority "$source_profile"
 
 cache_files() { find "$1/urlcache" -mindepth 2 -type f; }
 
@@ -49,7 +59,7 @@ measure() {
   local name=$1 side=$2
   shift 2
   local report=$work/time.txt
-  nice -n 19 /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/stderr.txt" || {
+  nice -n "$niceness" /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "$name/$side failed:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
   awk -v name="$name" -v side="$side" -v round="$round" -F': ' '
     /Elapsed \(wall clock\)/ { n = split($2, p, ":"); wall = 0
@@ -64,7 +74,7 @@ measure() {
 ours_export()   { rm -f "$work/ours.zip"; measure export ours "$program" --profile "$source_profile" export "$work/ours.zip" --yes; }
 theirs_export() { rm -f "$work/theirs.zip"; (cd "$source_profile/urlcache" &&
                     measure export theirs zip -q -8 -r "$work/theirs.zip" . -x 'index.sqlite*'); }
-ours_import()   { rm -rf "$work/imported"; measure import ours "$program" --profile "$work/imported" import "$work/ours.zip" --no-report; }
+ours_import()   { rm -rf "$work/imported"; normal_priority "$work/imported"; measure import ours "$program" --profile "$work/imported" import "$work/ours.zip" --no-report; }
 theirs_import() { rm -rf "$work/unzipped"; mkdir -p "$work/unzipped"
                   measure import theirs unzip -q -o "$work/ours.zip" -d "$work/unzipped"; }
 ours_reimport() { measure reimport ours "$program" --profile "$work/imported" import "$work/ours.zip" --no-report; }
@@ -72,7 +82,8 @@ theirs_reimport() { :; }  # compared with the same round's unzip
 ours_size()     { measure size ours "$program" --profile "$source_profile" size; }
 theirs_size()   { measure size theirs bash -c 'find "$1/urlcache" -mindepth 2 -type f -printf "%s\n" |
                     awk "{ s += \$1 } END { print s }"' size "$source_profile"; }
-ours_report()   { measure report ours "$program" --profile "$work/imported" import "$work/sample.zip" --report; }
+ours_report()   { "$program" --profile "$work/imported" import "$work/sample.zip" --no-report >/dev/null
+                  measure report ours "$program" --profile "$work/imported" import "$work/sample.zip" --report; }
 theirs_report() { measure report theirs bash -c 'find "$1/urlcache" -mindepth 2 -type f -exec head -q -c 5000 {} +' \
                     walk "$work/imported"; }
 
