@@ -3,20 +3,18 @@
 # icon's artwork (../qt/icons/make_icons.py): 48, 32 and 16 pixels as 32-bit
 # images with alpha, the form the shell shows sharpest. Plain Python, no image
 # library.
-import importlib.util
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZES = (48, 32, 16)
 
 
 def artwork():
-    path = os.path.join(HERE, "..", "qt", "icons", "make_icons.py")
-    spec = importlib.util.spec_from_file_location("make_icons", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, os.path.join(HERE, "..", "qt", "icons"))
+    import make_icons
+    return make_icons
 
 
 def bitmap(pixels):
