@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <tuple>
@@ -17,13 +20,26 @@ namespace {
 
 using testing::NamedBytes;
 using testing::NoiseBytes;
-using testing::Quoted;
 using testing::ReadBytes;
-using testing::RunCommand;
 using testing::TempFolder;
 using testing::TextBytes;
-using testing::ToolAvailable;
 using testing::WriteBytes;
+
+// The command text for a path, single-quoted for the shell.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command with its output sent to `log`; returns its exit status.
+int RunCommand(const std::string& command, const std::string& log = "/dev/null") {
+  const int status = std::system(("( " + command + " ) >" + Quoted(log) + " 2>&1").c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool ToolAvailable(const std::string& tool) { return RunCommand("command -v " + Quoted(tool)) == 0; }
 
 #define REQUIRE_TOOL(tool) \
   if (!ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed"

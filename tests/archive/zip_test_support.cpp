@@ -134,20 +134,4 @@ RawArchive ParseRawArchive(std::string_view bytes) {
   return archive;
 }
 
-int RunCommand(const std::string& command, const std::string& log) {
-  const int status = std::system(("( " + command + " ) >" + Quoted(log) + " 2>&1").c_str());
-  if (status == -1 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-bool ToolAvailable(const std::string& tool) {
-  return RunCommand("command -v " + Quoted(tool)) == 0;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace tavrolunde::archive::testing

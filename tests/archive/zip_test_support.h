@@ -73,10 +73,4 @@ struct RawArchive {
 // bytes are not such an archive.
 RawArchive ParseRawArchive(std::string_view bytes);
 
-// Runs a shell command with its output sent to `log`; returns its exit status.
-int RunCommand(const std::string& command, const std::string& log = "/dev/null");
-bool ToolAvailable(const std::string& tool);
-// The command text for a path, single-quoted for the shell.
-std::string Quoted(const std::string& text);
-
 }  // namespace tavrolunde::archive::testing
