@@ -16,6 +16,9 @@ export WINEPREFIX="$work/prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's user is made for this run: tests may empty its URL cache and
+# write its settings.
+export TAVROLUNDE_DISPOSABLE_USER=1
 # Wine's ANSI code page follows the host locale.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
