@@ -6,14 +6,20 @@ WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup build build-asan windows run test test-plain test-asan test-windows bench bench-side clean
+.PHONY: setup configure build build-program build-asan windows run package test test-plain test-asan test-windows bench bench-side clean
 
 setup:
 	@scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The program alone (with its language files), without tests or benchmarks.
+build-program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde
 
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVROLUNDE_SANITIZE=ON >/dev/null
@@ -24,8 +30,13 @@ windows: setup
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-run: build
+run: build-program
 	@scripts/run.sh $(BUILD)/tavrolunde
+
+# The Debian package of the program, in $(BUILD)/: install it with
+# `apt install ./$(BUILD)/tavrolunde_*.deb`.
+package: build-program
+	@cd $(BUILD) && cpack -G DEB
 
 test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -29,6 +29,12 @@ std::string Truncated(std::string text, std::size_t limit) {
 
 }  // namespace
 
+std::string NoLanguageFilesText(const std::vector<std::string>& searchedFolders) {
+  std::string text = std::string(kNoLanguageFilesText) + "\nLooked in:";
+  for (const std::string& folder : searchedFolders) text += "\n" + folder;
+  return text;
+}
+
 std::vector<platform::FileFilter> SplitFilterList(const std::string& list) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -52,7 +58,8 @@ bool MainWindow::Initialise() {
   languages_ = start.languages;
   lang::FillLanguageMenu(session_, languages_);
   if (languages_.empty()) {
-    window.MessageBox(kNoLanguageFilesText, kNoLanguageFilesCaption, platform::MessageIcon::Error,
+    window.MessageBox(NoLanguageFilesText(lang::LanguageSearchFolders(session_)),
+                      kNoLanguageFilesCaption, platform::MessageIcon::Error,
                       platform::MessageButtons::Ok, false);
     window.Destroy();
     return false;

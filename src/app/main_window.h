@@ -25,6 +25,8 @@ inline constexpr const char* kDefaultArchivePath = "c:\\cache.zip";
 // The two start-up messages shown before any language is loaded.
 inline constexpr const char* kNoLanguageFilesText = "No language files are found.";
 inline constexpr const char* kNoLanguageFilesCaption = "Tavrolunde Error";
+// The fixed text, then the folders that were searched, one a line.
+std::string NoLanguageFilesText(const std::vector<std::string>& searchedFolders);
 
 // The longest path field text that closing stores.
 inline constexpr std::size_t kMaxStoredPath = 999;

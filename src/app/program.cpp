@@ -15,6 +15,10 @@ namespace tavrolunde::app {
 ProgramResources::ProgramResources(const platform::Profile& profile,
                                    std::string languageFolder, platform::System& system) {
   session_.tempDirectory = platform::TempDirectory();
+  if (languageFolder.empty()) {
+    session_.languageFolders = platform::LanguageFolders();
+    languageFolder = session_.languageFolders.front();
+  }
   session_.languageFolder = std::move(languageFolder);
   session_.system = &system;
   history_ = platform::OpenUrlHistory(profile);
@@ -34,8 +38,7 @@ int RunProgram(const ProgramPorts& ports) {
     system = ownSystem.get();
   }
   ProgramResources resources(
-      ports.profile ? *ports.profile : platform::DefaultProfile(),
-      ports.languageFolder.empty() ? platform::ExecutableFolder() : ports.languageFolder, *system);
+      ports.profile ? *ports.profile : platform::DefaultProfile(), ports.languageFolder, *system);
   if (!resources.HistoryOpened()) {
     if (ports.showStartupError) ports.showStartupError(kHistoryFailedText, kHistoryFailedCaption);
     return 0;

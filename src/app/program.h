@@ -23,6 +23,7 @@ inline constexpr const char* kHistoryFailedCaption = "Error";
 // false.
 class ProgramResources {
  public:
+  // An empty languageFolder searches the program's own language folders.
   ProgramResources(const platform::Profile& profile, std::string languageFolder,
                    platform::System& system);
   ProgramResources(const ProgramResources&) = delete;
@@ -55,7 +56,8 @@ struct ProgramPorts {
   std::function<void(Session& session)> runMainWindow;
 
   // Left empty, the real ones: the process's services, the user's profile
-  // (TAVROLUNDE_PROFILE or the standard folders) and the executable's folder.
+  // (TAVROLUNDE_PROFILE or the standard folders) and the program's language
+  // folders (beside the executable, then the install tree).
   platform::System* system = nullptr;
   std::optional<platform::Profile> profile;
   std::string languageFolder;

@@ -11,7 +11,7 @@ namespace tavrolunde::app {
 
 StartState StartWithoutWindow(Session& session) {
   StartState start;
-  start.languages = lang::ListLanguageFiles(session.languageFolder);
+  start.languages = lang::ListLanguageFiles(session);
   platform::Registry& registry = *session.registry;
   const std::string storedLanguage = LoadTextSetting(registry, kSettingsKey, kLanguageSetting);
   start.lastPath = LoadTextSetting(registry, kSettingsKey, kLastPathSetting);

@@ -1,5 +1,5 @@
 // The Language submenu and the localised texts of the main window. The folder
-// listing of the executable's folder is the only source of languages; the
+// listing of one language folder is the only source of languages; the
 // submenu lists every file, but only the first 31 have a command that acts.
 #include "lang/language_menu.h"
 
@@ -33,8 +33,19 @@ std::ptrdiff_t FindLanguage(const LanguageList& languages, std::string_view name
 
 }  // namespace
 
-LanguageList ListLanguageFiles(const std::string& folder) {
-  LanguageList languages = platform::ListFiles(folder, ".lng");
+std::vector<std::string> LanguageSearchFolders(const Session& session) {
+  if (session.languageFolders.empty()) return {session.languageFolder};
+  return session.languageFolders;
+}
+
+LanguageList ListLanguageFiles(Session& session) {
+  LanguageList languages;
+  for (const std::string& folder : LanguageSearchFolders(session)) {
+    languages = platform::ListFiles(folder, ".lng");
+    if (languages.empty()) continue;
+    session.languageFolder = folder;
+    break;
+  }
   // A Windows folder lists names in order; a Linux one does not, and a menu
   // that reshuffles itself between runs would be confusing.
   std::stable_sort(languages.begin(), languages.end(), LessIgnoringCase);
@@ -51,7 +62,7 @@ void FillLanguageMenu(Session& session, const LanguageList& languages) {
 }
 
 LanguageList ScanLanguageFiles(Session& session) {
-  LanguageList languages = ListLanguageFiles(session.languageFolder);
+  LanguageList languages = ListLanguageFiles(session);
   FillLanguageMenu(session, languages);
   return languages;
 }

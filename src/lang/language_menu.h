@@ -20,15 +20,20 @@ using LanguageList = std::vector<std::string>;
 // The longest current language file name: a 260-byte buffer kept it.
 inline constexpr std::size_t kMaxLanguageFileName = 259;
 
-// The *.lng files of `folder` (plain files only, sorted by name without regard
-// to case).
-LanguageList ListLanguageFiles(const std::string& folder);
+// The folders searched for language files: session.languageFolders, or
+// session.languageFolder alone when none are given.
+std::vector<std::string> LanguageSearchFolders(const Session& session);
+
+// The *.lng files (plain files only, letter case ignored, sorted by name
+// without regard to case) of the first search folder that holds any, which
+// becomes session.languageFolder.
+LanguageList ListLanguageFiles(Session& session);
 
 // Replaces the placeholder of the Language submenu by one item per file,
 // texted with the file's own "LanguageName".
 void FillLanguageMenu(Session& session, const LanguageList& languages);
 
-// ListLanguageFiles of session.languageFolder, then FillLanguageMenu.
+// ListLanguageFiles, then FillLanguageMenu.
 LanguageList ScanLanguageFiles(Session& session);
 
 // The language file to start with: the stored name; else the file named after

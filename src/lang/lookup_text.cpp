@@ -2,6 +2,7 @@
 // runs shows at once, and nothing needs invalidating when the language changes.
 #include "lang/lookup_text.h"
 
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "text/ascii.h"
 
@@ -27,10 +28,11 @@ std::string ReplaceLineBreakEscapes(std::string text) {
 }  // namespace
 
 std::string LanguageFilePath(const std::string& folder, std::string_view fileName) {
-  if (fileName.empty()) return folder + kDefaultLanguageFile;
-  std::string name = ascii::Lowercased(fileName);
+  std::string name = fileName.empty() ? kDefaultLanguageFile : ascii::Lowercased(fileName);
   if (name.find(".lng") == std::string::npos) name += ".lng";
-  return folder + name;
+  // Windows finds "German.lng" under the lowercased name; a Linux folder does
+  // not, so the name is matched against the folder's listing.
+  return folder + platform::NameInFolder(folder, name);
 }
 
 std::string LookupText(const std::string& folder, std::string_view fileName, std::string_view key) {

@@ -22,7 +22,8 @@ inline constexpr const char* kSection = "Tavrolunde";
 inline constexpr const char* kDefaultLanguageFile = "english.lng";
 
 // folder + the file name lowercased, with ".lng" added unless the name holds
-// ".lng" anywhere (letter case ignored); "english.lng" for an empty name.
+// ".lng" anywhere (letter case ignored); "english.lng" for an empty name. The
+// name is then taken as the folder lists it, whatever its letter case.
 std::string LanguageFilePath(const std::string& folder, std::string_view fileName);
 
 // The value of `key` in section "Tavrolunde" of that file, with every "\r\n"

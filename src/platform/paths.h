@@ -9,6 +9,16 @@ namespace tavrolunde::platform {
 // The folder of the running executable, ending with the path separator.
 std::string ExecutableFolder();
 
+// The folders the program's language files may lie in, in the order they are
+// searched, each ending with the path separator: the executable's folder,
+// then where an install puts them (share/tavrolunde/ beside the bin/ folder).
+std::vector<std::string> LanguageFolders();
+
+// The name under which `name` lies in `folder` when letter case is ignored, as
+// on Windows: the name itself when that file exists, else the first listed
+// name equal to it without regard to case, else `name` unchanged.
+std::string NameInFolder(const std::string& folder, const std::string& name);
+
 // Names of the plain files in `folder` whose names end in `suffix` (letter case
 // ignored), in the order of the folder listing.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -60,7 +61,10 @@ struct Session {
   platform::System* system = nullptr;
 
   std::string tempDirectory;   // ends with the path separator
-  std::string languageFolder;  // the executable's folder, ends with the separator
+  std::string languageFolder;  // the folder of the language files, ends with the separator
+  // Where the language files are searched, in order; the first folder that
+  // holds any becomes languageFolder. Empty: languageFolder alone.
+  std::vector<std::string> languageFolders;
   std::string languageFile = "english.lng";
 
   JobOptions options;

@@ -135,7 +135,8 @@ TEST_F(MainWindowTest, StoredLanguageWithAFolderShowsKeysAndMarksNothing) {
 
 TEST_F(AppTest, NoLanguageFileEndsBeforeTheWindowShows) {
   LanguageFolder empty;
-  session().languageFolder = empty.Path();
+  LanguageFolder installed;
+  session().languageFolders = {empty.Path(), installed.Path()};
   app::JobControl jobs(session());
   app::MainWindow mainWindow(session(), jobs);
 
@@ -143,15 +144,17 @@ TEST_F(AppTest, NoLanguageFileEndsBeforeTheWindowShows) {
 
   const std::vector<ShownMessage> messages = window().Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "No language files are found.");
+  // The fixed text stays first; the folders searched follow it.
+  const std::string text =
+      "No language files are found.\nLooked in:\n" + empty.Path() + "\n" + installed.Path();
+  EXPECT_EQ(messages[0].text, text);
   EXPECT_EQ(messages[0].caption, "Tavrolunde Error");
   EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
   EXPECT_FALSE(messages[0].owned);
   EXPECT_TRUE(window().Destroyed());
   EXPECT_FALSE(window().Shown());
   EXPECT_THAT(window().Calls(), ElementsAre("DeleteMenuItemAt(1.0.0)",
-                                            "MessageBox(Tavrolunde Error: No language files are "
-                                            "found.)",
+                                            "MessageBox(Tavrolunde Error: " + text + ")",
                                             "Destroy()"));
   EXPECT_TRUE(system().Actions().empty());
 }

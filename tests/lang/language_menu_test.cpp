@@ -9,6 +9,7 @@
 #include "session/control_ids.h"
 #include "lang/language_fixture.h"
 #include "lang/language_menu.h"
+#include "lang/lookup_text.h"
 #include "support/recording_window.h"
 
 namespace tavrolunde::lang {
@@ -120,6 +121,22 @@ TEST_F(LanguageMenuTest, MarkingTakesTheLetterCaseOfTheList) {
   EXPECT_EQ(window.Calls().back(), "CheckMenuRadioItem(10000,10030,10001)");
   EXPECT_EQ(State(10001), platform::kMenuChecked);
   EXPECT_EQ(State(10000), platform::kMenuUnchecked);
+  // The file is read whatever the letter case of its name on disk.
+  EXPECT_THAT(LanguageItems(), ElementsAre("10000 English", "10001 Deutsch"));
+  EXPECT_EQ(LookupText(session, "FileExport"), "&Exportieren");
+}
+
+TEST_F(LanguageMenuTest, FirstSearchFolderHoldingLanguageFilesIsUsed) {
+  LanguageFolder besideTheProgram;
+  LanguageFolder installed;
+  installed.WriteGerman("GERMAN.LNG");
+  session.languageFolders = {besideTheProgram.Path(), installed.Path(), folder.Path()};
+  folder.WriteEnglish();
+
+  EXPECT_THAT(ScanLanguageFiles(session), ElementsAre("GERMAN.LNG"));
+  EXPECT_EQ(session.languageFolder, installed.Path());
+  session.languageFile = "german.lng";
+  EXPECT_EQ(LookupText(session, "File"), "&Datei");
 }
 
 TEST_F(LanguageMenuTest, NameNotInTheListMarksNothingAndShowsKeys) {

@@ -129,7 +129,7 @@ TEST_F(QtProgramTest, WithoutLanguageFilesTheErrorIsShownAndTheWindowNeverAppear
   EXPECT_FALSE(logic.Initialise());
 
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "No language files are found.");
+  EXPECT_EQ(shown[0].text, "No language files are found.\nLooked in:\n" + empty.Path());
   EXPECT_EQ(shown[0].caption, "Tavrolunde Error");
   EXPECT_EQ(shown[0].icon, platform::MessageIcon::Error);
   EXPECT_FALSE(shown[0].owned);

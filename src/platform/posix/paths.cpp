@@ -1,7 +1,8 @@
 // Where a profile's state lives on Linux: one folder given by --profile or
 // TAVROLUNDE_PROFILE (tests always use one), else the XDG base folders, each
-// falling back to its standard place under the home folder. Also where the
-// program lies and the files of a folder.
+// falling back to its standard place under the home folder. The program's own
+// files are found from the real path of the running binary, so an installed
+// tree can be moved to any prefix. Also the files of a folder.
 #include "platform/paths.h"
 
 #include <dirent.h>
@@ -9,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/last_error.h"
@@ -104,6 +107,25 @@ std::string ExecutableFolder() {
   }
   std::string path = real.get();
   return path.substr(0, path.rfind('/') + 1);
+}
+
+std::vector<std::string> LanguageFolders() {
+  const std::string executable = ExecutableFolder();
+  std::string installed =
+      std::filesystem::path(executable + "../share/tavrolunde/").lexically_normal().string();
+  if (installed == executable) return {executable};
+  return {executable, installed};
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& name) {
+  struct stat info;
+  if (::stat((folder + name).c_str(), &info) == 0) return name;
+  std::vector<std::string> names = ListFiles(folder, "");
+  std::sort(names.begin(), names.end());
+  for (const std::string& listed : names) {
+    if (ascii::EqualsIgnoringCase(listed, name)) return listed;
+  }
+  return name;
 }
 
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix) {

@@ -41,6 +41,13 @@ std::string ExecutableFolder() {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
+// The language files travel beside the program in its ZIP; there is no
+// install tree to search.
+std::vector<std::string> LanguageFolders() { return {ExecutableFolder()}; }
+
+// Windows file names ignore letter case already.
+std::string NameInFolder(const std::string&, const std::string& name) { return name; }
+
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> names;
   const std::string base =

@@ -86,7 +86,7 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   ConsoleWindow window(streams, commandLine.yes);
   const std::unique_ptr<platform::System> realSystem = platform::CreateSystem();
   ConsoleSystem system(*realSystem, commandLine.open);
-  app::ProgramResources resources(profile, platform::ExecutableFolder(), system);
+  app::ProgramResources resources(profile, "", system);
   if (!resources.HistoryOpened()) {
     streams.WriteError(std::string(app::kHistoryFailedCaption) + ": " +
                        app::kHistoryFailedText + "\n");

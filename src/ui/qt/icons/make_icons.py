@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Draws the program icon (a parcel in a blue tile, an arrow dropping into it)
-# at 32 and 16 pixels. Plain Python with zlib and struct, so the committed PNGs
+# at the sizes of the hicolor theme, 256 down to 16 pixels. Plain Python with zlib and struct, so the committed PNGs
 # can be remade on any machine without an image library.
 import os
 import struct
@@ -102,6 +102,6 @@ def png(pixels):
 
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    for size in (32, 16):
+    for size in (256, 128, 64, 48, 32, 16):
         with open(os.path.join(here, "tavrolunde-%d.png" % size), "wb") as out:
             out.write(png(render(size)))
