@@ -17,9 +17,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The program alone (with its language files), without tests or benchmarks.
+# The program alone (with its language files and the sample archive), without
+# tests or benchmarks.
 build-program: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde
+	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde sample_archive
 
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVROLUNDE_SANITIZE=ON >/dev/null
@@ -31,11 +32,12 @@ windows: setup
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 run: build-program
-	@scripts/run.sh $(BUILD)/tavrolunde
+	@scripts/run.sh $(BUILD)
 
 # The Debian package of the program, in $(BUILD)/: install it with
 # `apt install ./$(BUILD)/tavrolunde_*.deb`.
-package: build-program
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde
 	@cd $(BUILD) && cpack -G DEB
 
 test-plain: build

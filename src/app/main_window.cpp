@@ -7,6 +7,8 @@
 #include "app/settings_store.h"
 #include "app/start_up.h"
 #include "feedback/job_feedback.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
 #include "session/control_ids.h"
 
 namespace tavrolunde::app {
@@ -75,7 +77,7 @@ bool MainWindow::Initialise() {
   ApplyPriority();
 
   window.SetControlText(ids::kPathField,
-                        start.lastPath.empty() ? kDefaultArchivePath : start.lastPath);
+                        start.lastPath.empty() ? platform::DefaultArchivePath() : start.lastPath);
   window.Show();
 
   SetStatusText(session_, LookupText(session_, "Calculating cache size"));

@@ -20,7 +20,6 @@ namespace tavrolunde::app {
 inline constexpr const char* kVersionLine = "Tavrolunde Version 1.4.1";
 static_assert(std::string_view(kVersionLine).ends_with(kProgramVersion), "the build's version");
 inline constexpr const char* kWebPage = "https://www.tavrolunde.net/";
-inline constexpr const char* kDefaultArchivePath = "c:\\cache.zip";
 
 // The two start-up messages shown before any language is loaded.
 inline constexpr const char* kNoLanguageFilesText = "No language files are found.";

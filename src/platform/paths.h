@@ -6,6 +6,11 @@
 
 namespace tavrolunde::platform {
 
+// The archive path the window shows when none is stored, as an absolute path
+// of this platform: "c:\\cache.zip" on Windows, an archive in the home
+// folder on Linux (a relative Windows name would land in the working folder).
+std::string DefaultArchivePath();
+
 // The folder of the running executable, ending with the path separator.
 std::string ExecutableFolder();
 

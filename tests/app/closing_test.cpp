@@ -9,6 +9,7 @@
 
 #include "app/settings_store.h"
 #include "app_fixture.h"
+#include "platform/paths.h"
 #include "session/control_ids.h"
 
 namespace tavrolunde::testing {
@@ -133,7 +134,7 @@ TEST_F(ClosingTest, EmptiedPathIsStoredEmptyAndShowsTheDefaultNextTime) {
   app::JobControl jobs(next.session);
   app::MainWindow nextWindow(next.session, jobs);
   ASSERT_TRUE(nextWindow.Initialise());
-  EXPECT_EQ(next.window.ControlText(ids::kPathField), "c:\\cache.zip");
+  EXPECT_EQ(next.window.ControlText(ids::kPathField), platform::DefaultArchivePath());
 }
 
 TEST_F(ClosingTest, StoredPathIsCutTo999BytesOnACharacterBoundary) {

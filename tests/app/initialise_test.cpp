@@ -11,8 +11,9 @@
 #include "app/cache_size.h"
 #include "app/settings_store.h"
 #include "app_fixture.h"
-#include "session/control_ids.h"
 #include "platform/last_error.h"
+#include "platform/paths.h"
+#include "session/control_ids.h"
 
 namespace tavrolunde::testing {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(MainWindowTest, FirstRunInitialisesInOrderWithLookedUpTexts) {
                                     "CheckMenuItem(40017,0)",
                                     "CheckMenuItem(40017,0)",  // and the shutdown flag
                                     "CheckMenuItem(40017,0)",
-                                    "SetControlText(1002,c:\\cache.zip)",
+                                    "SetControlText(1002," + platform::DefaultArchivePath() + ")",
                                     "Show()",
                                     "SetStatusText(Calculating cache size...)",
                                     "SetStatusText(Cache size = 0.00 MB)",
@@ -79,7 +80,7 @@ TEST_F(MainWindowTest, FirstRunChecksOnlyNoReportAndLowPriority) {
   EXPECT_EQ(session().lowPriority, platform::kMenuChecked);
   EXPECT_EQ(session().options.ShutDownWhenDone, 0u);
   EXPECT_TRUE(system().LowPriority());
-  EXPECT_EQ(window().ControlText(ids::kPathField), "c:\\cache.zip");
+  EXPECT_EQ(window().ControlText(ids::kPathField), platform::DefaultArchivePath());
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreApplied) {

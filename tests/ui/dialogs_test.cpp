@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -160,6 +161,70 @@ TEST_F(QtWindowTest, OpenFileDialogOffersTheFiltersAndAcceptsANewName) {
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(window.BrowseForFile("Select a cache archive", filters, "zip"), "");
+}
+
+// Qt's own texts come from Debian's qt6-translations-l10n, which the set-up
+// script installs.
+TEST_F(QtWindowTest, QtsOwnButtonsFollowTheLanguageFile) {
+  std::string language = "German.lng";
+  window.FollowLanguage([&] { return language; });
+  const auto buttonTexts = [&] {
+    QStringList texts;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) texts << button->text();
+      box->button(QMessageBox::No)->click();
+    });
+    window.MessageBox("Text", "Caption", platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+                      true);
+    texts.sort();
+    return texts;
+  };
+  EXPECT_EQ(buttonTexts(), (QStringList{"&Ja", "&Nein"}));
+  language = "french.lng";
+  EXPECT_EQ(buttonTexts(), (QStringList{"&Non", "&Oui"}));
+  for (const char* english : {"english.lng", "klingon.lng"}) {
+    language = english;
+    EXPECT_EQ(buttonTexts(), (QStringList{"&No", "&Yes"})) << english;
+  }
+}
+
+TEST_F(QtWindowTest, OpenFileDialogStartsAtTheFolderOfThePathField) {
+  window.Show();
+  const QString folder = QDir(QString::fromStdString(profile.Folder())).canonicalPath();
+  QDir(folder).mkdir("sub");
+  struct Case {
+    QString field;
+    QString directory;  // "" where the dialog starts where it would anyway
+    QString file;       // the name filled in, "" for none
+  };
+  const Case cases[] = {
+      {folder + "/sub/old-cache.zip", folder + "/sub", "old-cache.zip"},
+      {folder, folder, ""},
+      {folder + "/missing/cache.zip", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.toStdString());
+    window.SetControlText(ids::kPathField, c.field.toStdString());
+    WhenModal([&](QWidget* modal) {
+      auto* chooser = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      const QString directory = QDir(chooser->directory()).canonicalPath();
+      if (c.directory.isEmpty()) {
+        EXPECT_FALSE(directory.startsWith(folder + "/missing")) << directory.toStdString();
+      } else {
+        EXPECT_EQ(directory, c.directory);
+      }
+      const QStringList selected = chooser->selectedFiles();
+      if (!c.file.isEmpty()) {
+        ASSERT_FALSE(selected.isEmpty());
+        EXPECT_EQ(QFileInfo(selected.first()).fileName(), c.file);
+      }
+      chooser->reject();
+    });
+    window.BrowseForFile("Select", {{"All (*.*)", "*.*"}}, "zip");
+  }
 }
 
 }  // namespace

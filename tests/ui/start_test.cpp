@@ -8,8 +8,9 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "session/control_ids.h"
+#include "platform/paths.h"
 #include "qt_fixture.h"
+#include "session/control_ids.h"
 #include "ui/qt/dialog_units.h"
 
 namespace tavrolunde::testing {
@@ -24,7 +25,8 @@ TEST_F(QtProgramTest, OpensOnAFreshProfileWithTheLanguagesTextsAndFirstRunOption
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_EQ(dialog().windowTitle(), "Tavrolunde");
   EXPECT_EQ(dialog().StatusLabel()->text(), "Cache size = 1.00 MB");
-  EXPECT_EQ(qobject_cast<QLineEdit*>(Control(ids::kPathField))->text(), "c:\\cache.zip");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Control(ids::kPathField))->text(),
+            QString::fromStdString(platform::DefaultArchivePath()));
 
   EXPECT_EQ(MenuBarPopup(0)->text(), "&File");
   EXPECT_EQ(MenuBarPopup(1)->text(), "&Options");

@@ -96,6 +96,10 @@ std::vector<ProfilePlace> PlacesOf(const Profile& profile) {
           {"history", paths.historyFile}};
 }
 
+std::string DefaultArchivePath() {
+  return WithoutTrailingSeparators(HomeFolder()) + "/tavrolunde-cache.zip";
+}
+
 std::string ExecutableFolder() {
   struct Free {
     void operator()(char* text) const { std::free(text); }

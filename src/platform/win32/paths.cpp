@@ -27,6 +27,8 @@ std::vector<ProfilePlace> PlacesOf(const Profile&) {
           {"history", "the current user's URL history"}};
 }
 
+std::string DefaultArchivePath() { return "c:\\cache.zip"; }
+
 std::string ExecutableFolder() {
   std::string path(MAX_PATH, '\0');
   for (;;) {

@@ -25,6 +25,8 @@ void ShowStartupError(const std::string& text, const std::string& caption) {
 
 void RunMainWindow(Session& session) {
   ui::QtWindow window;
+  // The name changes only on this thread, while no job runs.
+  window.FollowLanguage([&session] { return session.languageFile; });
   app::RunMainWindowOn(session, window);
 }
 

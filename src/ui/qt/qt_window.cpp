@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QThread>
 
+#include "session/control_ids.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/menu_access.h"
 
@@ -228,7 +230,16 @@ platform::MessageAnswer QtWindow::MessageBox(const std::string& text, const std:
   return OnUi(RefusedAnswer(buttons), [&] { return answerer_ ? answerer_(request) : ShowMessage(request); });
 }
 
+void QtWindow::FollowLanguage(std::function<std::string()> currentLanguageFile) {
+  languageFile_ = std::move(currentLanguageFile);
+}
+
+void QtWindow::ApplyQtLanguage() {
+  if (languageFile_) qtTranslations_.Follow(languageFile_());
+}
+
 platform::MessageAnswer QtWindow::ShowMessage(const MessageRequest& request) {
+  ApplyQtLanguage();
   const bool yesNo = request.buttons == platform::MessageButtons::YesNo;
   QMessageBox box(IconOf(request.icon), ToQt(request.caption), ToQt(request.text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
@@ -252,7 +263,23 @@ std::string QtWindow::BrowseForFile(const std::string& title, const std::vector<
   return OnUi(std::string(), [&] { return chooser_ ? chooser_(request) : ChooseFile(request); });
 }
 
+// The dialog opens in the folder of the archive the path field names, with
+// its file name filled in; a path whose folder does not exist leaves the
+// dialog where it would start anyway.
+void QtWindow::StartAtThePathField(QFileDialog& dialog) const {
+  const QString path = dialog_->ControlText(ids::kPathField);
+  if (path.isEmpty()) return;
+  const QFileInfo archive(path);
+  if (archive.isDir()) {
+    dialog.setDirectory(archive.absoluteFilePath());
+  } else if (archive.absoluteDir().exists()) {
+    dialog.setDirectory(archive.absolutePath());
+    dialog.selectFile(archive.fileName());
+  }
+}
+
 std::string QtWindow::ChooseFile(const FileRequest& request) {
+  ApplyQtLanguage();
   QFileDialog dialog(dialog_.get(), ToQt(request.title));
   dialog.setObjectName(QStringLiteral("fileDialog"));
   // An export names a new file, so the file need not exist.
@@ -266,6 +293,7 @@ std::string QtWindow::ChooseFile(const FileRequest& request) {
   // The filter texts already show their patterns in the Windows way.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setDefaultSuffix(ToQt(request.defaultExtension));
+  StartAtThePathField(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::string();
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
@@ -273,6 +301,7 @@ std::string QtWindow::ChooseFile(const FileRequest& request) {
 
 void QtWindow::ShowAboutBox(const std::string& licenceText) {
   OnUi([&] {
+    ApplyQtLanguage();
     AboutBox box(dialog_.get(), ToQt(licenceText), [this] {
       if (dialog_->Commands().versionLineClicked) dialog_->Commands().versionLineClicked();
     });

@@ -12,10 +12,12 @@
 
 #include "platform/window.h"
 #include "ui/qt/main_dialog.h"
+#include "ui/qt/qt_translations.h"
 #include "ui/qt/ui_call.h"
 
 class QActionGroup;
 class QEventLoop;
+class QFileDialog;
 
 namespace tavrolunde::ui {
 
@@ -49,6 +51,10 @@ class QtWindow : public platform::Window {
   // From now on calls from other threads are refused and waiting ones given
   // up, so the user interface thread may wait for a worker.
   void Detach();
+
+  // Where the current language file's name is read (session.languageFile):
+  // dialogs with Qt's own texts show them in that language.
+  void FollowLanguage(std::function<std::string()> currentLanguageFile);
 
   // Test hooks: answer message boxes and the file dialog without showing them.
   void SetMessageAnswerer(std::function<platform::MessageAnswer(const MessageRequest&)> answerer);
@@ -92,6 +98,8 @@ class QtWindow : public platform::Window {
 
   platform::MessageAnswer ShowMessage(const MessageRequest& request);
   std::string ChooseFile(const FileRequest& request);
+  void StartAtThePathField(QFileDialog& dialog) const;
+  void ApplyQtLanguage();
 
   std::unique_ptr<MainDialog> dialog_;
   UiCall uiCall_;
@@ -101,6 +109,8 @@ class QtWindow : public platform::Window {
   std::map<std::pair<int, int>, QActionGroup*> radioGroups_;
   std::function<platform::MessageAnswer(const MessageRequest&)> answerer_;
   std::function<std::string(const FileRequest&)> chooser_;
+  std::function<std::string()> languageFile_;
+  QtTranslations qtTranslations_;
 };
 
 }  // namespace tavrolunde::ui

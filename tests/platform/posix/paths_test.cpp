@@ -56,6 +56,11 @@ TEST(PathsOf, XdgFoldersAndTheirFallbacks) {
   EXPECT_EQ(paths.historyFile, "/home/u/.local/share/tavrolunde/history.sqlite");
 }
 
+TEST(DefaultArchivePath, AnArchiveInTheHomeFolder) {
+  ScopedEnv home("HOME", "/home/u/");
+  EXPECT_EQ(DefaultArchivePath(), "/home/u/tavrolunde-cache.zip");
+}
+
 TEST(ExecutableFolder, IsTheRealFolderOfThisProgram) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
