@@ -34,6 +34,8 @@ void ExpectEqual(const CommandLine& actual, const CommandLine& expected) {
   EXPECT_EQ(actual.yes, expected.yes);
   EXPECT_EQ(actual.options, expected.options);
   EXPECT_EQ(actual.open, expected.open);
+  EXPECT_EQ(actual.quiet, expected.quiet);
+  EXPECT_EQ(actual.shutDown, expected.shutDown);
 }
 
 TEST(CommandLineTest, UnderstoodCommands) {
@@ -57,6 +59,9 @@ TEST(CommandLineTest, UnderstoodCommands) {
                            {ids::kCmdUseSystemColors, true}};
               c.open = true;
             })},
+      {{"export", "a.zip", "--quiet", "--shut-down"},
+       With(Expect(Command::Export, "a.zip"), [](CommandLine& c) { c.quiet = c.shutDown = true; })},
+      {{"-q", "import", "a.zip"}, With(Expect(Command::Import, "a.zip"), [](CommandLine& c) { c.quiet = true; })},
       {{"size"}, Expect(Command::Size)},
       {{"--version"}, Expect(Command::Version)},
       // Help wins over whatever else was typed, but keeps the profile to show.
@@ -84,6 +89,10 @@ TEST(CommandLineTest, WrongUsageIsExplained) {
       {{"import"}, "import needs an ARCHIVE path"},
       {{"export", ""}, "the ARCHIVE path is empty"},
       {{"export", "a.zip", "b.zip"}, "unexpected argument 'b.zip'"},
+      {{"export", "-"}, "ARCHIVE must be a file; '-' (standard input or output) is not possible"},
+      {{"import", "-"}, "ARCHIVE must be a file; '-' (standard input or output) is not possible"},
+      {{"size", "--shut-down"}, "--shut-down does not go with size"},
+      {{"--quiet"}, "--quiet does not go with the window"},
       {{"size", "a.zip"}, "unexpected argument 'a.zip'"},
       {{"copy", "a.zip"}, "unknown command 'copy'"},
       {{"--force"}, "unknown option '--force'"},

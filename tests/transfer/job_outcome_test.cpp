@@ -57,7 +57,6 @@ struct Stage {
   RecordingHistory history;
   TestProfile profile;
   std::string archive = Folder() + "/cache.zip";
-  bool nobodyAsked = false;
 };
 
 enum class FileIs { None, Archive, InTemp, InCache };
@@ -130,7 +129,7 @@ std::vector<OutcomeCase> ExportCases() {
       {"completed", X, kNothing, E::Completed, "", FileIs::None, 0, 3, 0, 0, 0, 0,
        "Exported 3 entries to @", ""},
       {"stopped after the second entry", X, [](Stage& s) { s.StopAtUrl(2); }, E::Stopped, "",
-       FileIs::None, 0, 2, 0, 0, 0, 0, "Stopped: @ holds the 2 entries exported so far",
+       FileIs::None, 0, 2, 0, 0, 0, 130, "Stopped: @ holds the 2 entries exported so far",
        "Stopped."},
       {"an entry whose file is gone is skipped", X,
        [](Stage& s) { std::filesystem::remove(s.profile.Entries()[0].localFileName); },
@@ -140,14 +139,7 @@ std::vector<OutcomeCase> ExportCases() {
          kOldArchive(s);
          s.profile.window().QueueAnswer(platform::MessageAnswer::No);
        },
-       E::Declined, "", FileIs::None, 0, 0, 0, 0, 0, 0, "", ""},
-      {"declined with nobody to ask", X,
-       [](Stage& s) {
-         kOldArchive(s);
-         s.profile.window().QueueAnswer(platform::MessageAnswer::No);
-         s.nobodyAsked = true;
-       },
-       E::Declined, "", FileIs::None, 0, 0, 0, 0, 0, 1, "", ""},
+       E::Declined, "", FileIs::None, 0, 0, 0, 0, 0, 1, "", "The existing archive @ was kept."},
       {"B: no such folder", X, [](Stage& s) { s.archive = s.Folder() + "/no/such/cache.zip"; },
        E::Failed, "Cannot create ZIP file", FileIs::Archive, 1, 0, 0, 0, 0, 1, "", ""},
       {"B: a target that cannot be written", X,
@@ -195,25 +187,29 @@ std::vector<OutcomeCase> ImportCases() {
   };
   return {
       {"completed without a report", I, archive(), E::Completed, "", FileIs::None, 0, 3, 0, 0,
-       3, 0, "", ""},
+       3, 0, "Restored 3 entries from @", ""},
       {"completed with a report", I,
        archiveAnd([](Stage& s) { s.profile.session().options.DontGenerateList = 0; }),
-       E::Completed, "", FileIs::None, 0, 3, 0, 0, 3, 0, "Report: #", "", true},
+       E::Completed, "", FileIs::None, 0, 3, 0, 0, 3, 0, "Restored 3 entries from @\nReport: #",
+       "", true},
       {"the cache holds one entry as new", I,
        archiveAnd([](Stage& s) { s.profile.AddEntry("http://d/2", "mine", 1, "", FromTicks(2)); }),
-       E::Completed, "", FileIs::None, 0, 2, 1, 0, 3, 0, "", ""},
+       E::Completed, "", FileIs::None, 0, 2, 1, 0, 3, 0,
+       "Restored 2 entries from @, kept 1 that the cache held as new or newer", ""},
       {"no cache file can be made", I, archiveAnd(kFault(FileOp::Open, kCache)), E::Completed, "",
-       FileIs::None, 0, 0, 0, 3, 3, 0, "", ""},
+       FileIs::None, 0, 0, 0, 3, 3, 0, "Restored 0 entries from @, skipped 3", ""},
       {"stopped after the first record", I, archiveAnd([](Stage& s) { s.StopAtUrl(1); }),
-       E::Stopped, "", FileIs::None, 0, 1, 0, 0, 1, 0, "", "Stopped."},
+       E::Stopped, "", FileIs::None, 0, 1, 0, 0, 1, 130, "Stopped: restored 1 entry from @",
+       "Stopped."},
       {"stopped, with a report", I,
        archiveAnd([](Stage& s) {
          s.StopAtUrl(1);
          s.profile.session().options.DontGenerateList = 0;
        }),
-       E::Stopped, "", FileIs::None, 0, 1, 0, 0, 1, 0, "Report: #", "Stopped.", true},
+       E::Stopped, "", FileIs::None, 0, 1, 0, 0, 1, 130,
+       "Stopped: restored 1 entry from @\nReport: #", "Stopped.", true},
       {"an index of no records", I, archive({"COUNT 0"}), E::Completed, "", FileIs::None, 0, 0,
-       0, 0, 0, 0, "", ""},
+       0, 0, 0, 0, "Restored 0 entries from @", ""},
       {"no temporary index file", I, kFault(FileOp::Open, kTemp), E::Failed, "Error",
        FileIs::InTemp, 1, 0, 0, 0, 0, 1, "", ""},
       {"F: no such archive", I, kNothing, E::Failed, "Cannot open ZIP file", FileIs::Archive, 1,
@@ -282,11 +278,12 @@ TEST_P(JobOutcomeTest, EndsAsTheConsoleSaysIt) {
     EXPECT_EQ(outcome.reportFile.rfind(stage.Cache(), 0), 0u) << outcome.reportFile;
   }
 
-  const console::JobResult result =
-      console::ResultOfJob(c.kind, outcome, stage.archive, stage.nobodyAsked);
+  const console::JobResult result = console::ResultOfJob(c.kind, outcome, stage.archive);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
-  EXPECT_EQ(result.resultLine, Expand(c.resultLine, stage.archive, outcome.reportFile));
-  EXPECT_EQ(result.notice, c.notice);
+  std::string lines;
+  for (const std::string& line : result.resultLines) lines += (lines.empty() ? "" : "\n") + line;
+  EXPECT_EQ(lines, Expand(c.resultLine, stage.archive, outcome.reportFile));
+  EXPECT_EQ(result.notice, Expand(c.notice, stage.archive, outcome.reportFile));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<OutcomeCase>& info) {

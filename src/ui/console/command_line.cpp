@@ -24,6 +24,8 @@ struct Flags {
   bool version = false;
   bool yes = false;
   bool open = false;
+  bool quiet = false;
+  bool shutDown = false;
   std::vector<OptionFlag> options;  // in the order typed
 };
 
@@ -34,8 +36,9 @@ bool TakeFlag(std::string_view argument, Flags& flags) {
     bool Flags::*flag;
   };
   static constexpr Entry kFlags[] = {
-      {"--help", &Flags::help}, {"-h", &Flags::help},   {"--version", &Flags::version},
-      {"--yes", &Flags::yes},   {"--open", &Flags::open},
+      {"--help", &Flags::help}, {"-h", &Flags::help},       {"--version", &Flags::version},
+      {"--yes", &Flags::yes},   {"--open", &Flags::open},   {"--quiet", &Flags::quiet},
+      {"-q", &Flags::quiet},    {"--shut-down", &Flags::shutDown},
   };
   for (const Entry& entry : kFlags) {
     if (argument == entry.name) {
@@ -79,6 +82,9 @@ std::optional<Command> CommandNamed(std::string_view name) {
 // option of the Options menu that has a flag is a report option.
 std::string MisplacedOption(Command command, const Flags& flags) {
   if (flags.yes && command != Command::Export) return "--yes";
+  const bool isJob = command == Command::Import || command == Command::Export;
+  if (!isJob && flags.quiet) return "--quiet";
+  if (!isJob && flags.shutDown) return "--shut-down";
   if (command != Command::Import) {
     if (!flags.options.empty()) return std::string(flags.options.front().typed);
     if (flags.open) return "--open";
@@ -112,6 +118,8 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
     // The job frame treats an empty path as "nothing to do"; typed on a
     // command line it is a mistake.
     if (out.archive.empty()) return "the ARCHIVE path is empty";
+    // An archive is written and read in place, never streamed.
+    if (out.archive == "-") return "ARCHIVE must be a file; '-' (standard input or output) is not possible";
   }
   if (const std::string option = MisplacedOption(out.command, flags); !option.empty()) {
     return option + " does not go with " + CommandName(out.command);
@@ -128,6 +136,8 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
   }
   out.yes = flags.yes;
   out.open = flags.open;
+  out.quiet = flags.quiet;
+  out.shutDown = flags.shutDown;
   return {};
 }
 

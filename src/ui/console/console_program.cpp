@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/cache_size.h"
 #include "app/job_control.h"
@@ -39,37 +40,32 @@ void ApplyOptions(Session& session, ConsoleWindow& window, const app::OptionValu
   for (const auto& [command, checked] : commandLine.options) {
     window.CheckMenuItem(command, checked ? platform::kMenuChecked : platform::kMenuUnchecked);
   }
+  // The window's stored power-off is for the window's jobs: a console run,
+  // often one step of a script, powers off only when told so for this run.
+  window.CheckMenuItem(ids::kCmdShutDown,
+                       commandLine.shutDown ? platform::kMenuChecked : platform::kMenuUnchecked);
+  session.options.ShutDownWhenDone = app::ReadCheckState(window, ids::kCmdShutDown);
   session.system->SetLowPriority(session.lowPriority != 0);
-}
-
-// A menu text as plain words: "Shut down the &computer" -> "Shut down the computer".
-std::string WithoutMnemonics(const std::string& menuText) {
-  std::string text;
-  for (std::size_t i = 0; i < menuText.size(); ++i) {
-    if (menuText[i] == '&' && i + 1 < menuText.size()) ++i;
-    text += menuText[i];
-  }
-  return text;
 }
 
 int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
   const JobKind kind = commandLine.command == Command::Export ? JobKind::Export : JobKind::Import;
-  if (app::ReadCheckState(window, ids::kCmdShutDown) != 0) {
-    window.ShowNotice("Note: \"" + WithoutMnemonics(LookupText(session, "Shut down Windows when done")) +
-                      "\" is set, so the machine is powered off when the job ends");
+  if (commandLine.shutDown && !commandLine.quiet) {
+    window.ShowNotice("Note: --shut-down is given, so the machine is powered off when the job ends");
   }
   window.SetControlText(ids::kPathField, commandLine.archive);
   platform::CatchInterrupts();
   JobOutcome outcome;
   {
     const uint64_t job = session.job.Begin();
-    ProgressTicker ticker(window, session);
+    std::optional<ProgressTicker> ticker;
+    if (!commandLine.quiet) ticker.emplace(window, session);
     outcome = app::RunJob(session, kind, job);
   }
-  const JobResult result =
-      ResultOfJob(kind, outcome, commandLine.archive, window.DeclinedWithoutAsking());
-  if (!result.resultLine.empty()) PrintLine(result.resultLine);
+  const JobResult result = ResultOfJob(kind, outcome, commandLine.archive);
   if (!result.notice.empty()) window.ShowNotice(result.notice);
+  if (commandLine.quiet) return result.exitStatus;
+  for (const std::string& line : result.resultLines) PrintLine(line);
   return result.exitStatus;
 }
 

@@ -1,6 +1,8 @@
 // A failed job has shown its message already, so it ends the run without a
-// line of its own. A declined export is a failure only when nobody was asked:
-// a script must not take "archive kept" for "archive written".
+// line of its own. A declined export fails whether the user said No or nobody
+// could be asked: a script must not take "archive kept" for "archive
+// written". A stop can only come from Ctrl-C, which ends a program with 130
+// by convention, so `export a.zip && next-step` stops there too.
 #include "ui/console/job_result.h"
 
 #include "ui/console/help_text.h"
@@ -21,26 +23,42 @@ std::string ExportLine(const JobOutcome& outcome, const std::string& archivePath
   return "Exported " + Entries(outcome.entriesWritten) + " to " + archivePath;
 }
 
+// "Restored 5 entries from a.zip, kept 2 that the cache held as new or newer,
+// skipped 1"; the parts after the first only when they are not zero.
+std::string ImportLine(const JobOutcome& outcome, const std::string& archivePath) {
+  std::string line = (outcome.end == JobEnd::Stopped ? "Stopped: restored " : "Restored ") +
+                     Entries(outcome.entriesRestored) + " from " + archivePath;
+  if (outcome.entriesKept > 0) {
+    line += ", kept " + std::to_string(outcome.entriesKept) +
+            " that the cache held as new or newer";
+  }
+  if (outcome.entriesSkipped > 0) line += ", skipped " + std::to_string(outcome.entriesSkipped);
+  return line;
+}
+
 }  // namespace
 
-JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath,
-                      bool nobodyAsked) {
+JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath) {
   switch (outcome.end) {
     case JobEnd::Failed:
-      return {kExitFailed, "", ""};
+      return {kExitFailed, {}, ""};
     case JobEnd::Declined:
-      return {nobodyAsked ? kExitFailed : kExitDone, "", ""};
+      return {kExitFailed, {}, "The existing archive " + archivePath + " was kept."};
     case JobEnd::Completed:
     case JobEnd::Stopped:
       break;
   }
-  JobResult result{kExitDone, "", ""};
+  JobResult result;
   if (kind == JobKind::Export) {
-    result.resultLine = ExportLine(outcome, archivePath);
-  } else if (!outcome.reportFile.empty()) {
-    result.resultLine = "Report: " + outcome.reportFile;
+    result.resultLines.push_back(ExportLine(outcome, archivePath));
+  } else {
+    result.resultLines.push_back(ImportLine(outcome, archivePath));
+    if (!outcome.reportFile.empty()) result.resultLines.push_back("Report: " + outcome.reportFile);
   }
-  if (outcome.end == JobEnd::Stopped) result.notice = "Stopped.";
+  if (outcome.end == JobEnd::Stopped) {
+    result.exitStatus = kExitInterrupted;
+    result.notice = "Stopped.";
+  }
   return result;
 }
 

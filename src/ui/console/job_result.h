@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "session/job_outcome.h"
 #include "session/session.h"
@@ -12,13 +13,10 @@ namespace tavrolunde::console {
 
 struct JobResult {
   int exitStatus = 0;
-  std::string resultLine;  // for standard output; empty when there is none
-  std::string notice;      // for standard error; empty when there is none
+  std::vector<std::string> resultLines;  // for standard output
+  std::string notice;                    // for standard error; empty when there is none
 };
 
-// `nobodyAsked`: the overwrite question was answered No because there was no
-// terminal to ask on, so the user never chose to keep the archive.
-JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath,
-                      bool nobodyAsked);
+JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath);
 
 }  // namespace tavrolunde::console
