@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void StoreLanguage(const TestProfile& profile, const std::string& fileName) {
-  const auto registry = platform::OpenRegistry(profile.Paths().settingsFile);
+  const auto registry = platform::OpenRegistry(profile.Profile());
   app::SaveTextSetting(*registry, app::kSettingsKey, app::kLanguageSetting, fileName);
 }
 
@@ -47,7 +47,7 @@ TEST_F(InstallTest, InstalledTreeRunsWithAStoredGermanLanguage) {
   }
   EXPECT_FALSE(fs::exists(prefix + "/bin/english.lng"));
 
-  TestProfile profile;
+  FolderProfile profile;
   profile.AddEntry("http://www.example.com/", std::string(2 * 1024 * 1024, 'x'));
   StoreLanguage(profile, "german.lng");
   const ProgramResult german = RunInstalled(prefix + "/bin/tavrolunde", profile, {"size"});

@@ -77,7 +77,8 @@ TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
   WaitUntilExportWrites();
   program.Interrupt();
   const ProgramResult result = program.Wait();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // 130, as for any program that Ctrl-C ended: `export a.zip && next` stops.
+  EXPECT_EQ(result.exitCode, 130) << result.err;
   // Off a terminal there is no progress line, only the notice.
   EXPECT_EQ(result.err, "Stopping after the current entry (Ctrl-C again ends at once)\nStopped.\n");
 
@@ -113,7 +114,7 @@ TEST_F(InterruptTest, ProgressLineOnATerminalIsRedrawnInPlaceAndFitsTheWidth) {
   program.TerminalOutput("% http://", 60);
   program.Interrupt();
   const ProgramResult result = program.Wait();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, 130) << result.err;
 
   // Every redraw: carriage return, the line, erase to its end.
   const std::regex redraw("\r([^\r\n\033]*)\033\\[K");

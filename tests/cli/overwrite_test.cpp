@@ -27,7 +27,8 @@ TEST_F(OverwriteTest, WithoutATerminalTheAnswerIsNo) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err,
             "Tavrolunde: The file already exists. Overwrite? No (nobody to ask: not on a "
-            "terminal; --yes answers Yes)\n");
+            "terminal; --yes answers Yes)\nThe existing archive " +
+                archive_ + " was kept.\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFileBytes(archive_), kOldBytes);
 }
@@ -59,7 +60,8 @@ TEST_F(OverwriteTest, OnATerminalTheUserAnswers) {
         << asked;
     program.Type(answer.typed);
     const ProgramResult result = program.Wait();
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // A kept archive is not a written one: a script must not go on with it.
+    EXPECT_EQ(result.exitCode, answer.replaced ? 0 : 1) << result.err;
     if (answer.replaced) {
       EXPECT_EQ(CheckArchive(archive_), "None tavrolunde_index.dat v003 1 1\n");
       EXPECT_EQ(result.out, "Exported 1 entry to " + archive_ + "\n");
@@ -77,7 +79,7 @@ TEST_F(OverwriteTest, CtrlCDuringTheQuestionKeepsTheFile) {
   program.TerminalOutput("[y/N] ");
   program.Interrupt();
   const ProgramResult result = program.Wait();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_EQ(ReadFileBytes(archive_), kOldBytes);
 }
 

@@ -56,7 +56,7 @@ TEST_F(TransferTest, FirstRunWritesNoReportAndStoresNothing) {
   const std::string archive = Export();
   const ProgramResult result = Run(target_, {"import", archive, "--show-all-urls"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.out, "Restored 3 entries from " + archive + "\n");
   platform::CacheEntryInfo entry;
   EXPECT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Absent);
   // Command-line options are for one run: no settings file appears.
@@ -70,7 +70,8 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   platform::CacheEntryInfo entry;
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
-  EXPECT_EQ(result.out, "Report: " + entry.localFileName + "\n");
+  EXPECT_EQ(result.out,
+            "Restored 3 entries from " + archive + "\nReport: " + entry.localFileName + "\n");
   EXPECT_NE(ReadFileBytes(entry.localFileName).find("example.org"), std::string::npos);
 
   const ProgramResult opened = Run(target_, {"import", archive, "--report", "--open"});
@@ -83,7 +84,9 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
-  EXPECT_EQ(opened.out, "Report: " + entry.localFileName + "\n");
+  EXPECT_EQ(opened.out, "Restored 0 entries from " + archive +
+                           ", kept 3 that the cache held as new or newer\nReport: " +
+                           entry.localFileName + "\n");
   EXPECT_EQ(OpenedPages(), "file://" + entry.localFileName + "\n");
 }
 
@@ -97,26 +100,48 @@ TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
 
   const ProgramResult stored = Run(target_, {"import", archive});
   EXPECT_EQ(stored.exitCode, 0) << stored.err;
-  EXPECT_EQ(stored.out.rfind("Report: ", 0), 0u) << stored.out;
+  EXPECT_NE(stored.out.find("\nReport: "), std::string::npos) << stored.out;
 
   const ProgramResult overridden = Run(target_, {"import", archive, "--no-report"});
   EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
-  EXPECT_EQ(overridden.out, "");
+  EXPECT_EQ(overridden.out.find("Report: "), std::string::npos) << overridden.out;
   EXPECT_EQ(ReadFileBytes(target_.Paths().settingsFile), settings);
 }
 
-TEST_F(TransferTest, StoredShutDownOptionIsAnnouncedBeforeTheJob) {
-  UseKeyTexts(source_);
+// The window's stored power-off belongs to the window: a console run powers
+// off only with --shut-down. A fake systemctl, the only program on PATH, records
+// what would have happened; without it nothing could be found to run at all.
+TEST_F(TransferTest, OnlyShutDownPowersOffAfterAConsoleRun) {
   {
     const auto registry = platform::OpenRegistry(source_.Profile());
     app::SaveNumberSetting(*registry, app::kSettingsKey, "Shut down Windows when done", 8);
   }
-  // The harness sets TAVROLUNDE_NO_POWEROFF, so the power-off itself never happens.
-  const ProgramResult result = Run(source_, {"export", Work("cache.zip")});
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err,
-            "Note: \"Shut down Windows when done\" is set, so the machine is powered off when "
-            "the job ends\n");
+  const std::string fakeFolder = Work("fake-bin");
+  const std::string calls = Work("systemctl-calls");
+  std::filesystem::create_directories(fakeFolder);
+  WriteFileBytes(fakeFolder + "/systemctl", "#!/bin/sh\necho \"$@\" >> '" + calls + "'\n");
+  std::filesystem::permissions(fakeFolder + "/systemctl", std::filesystem::perms::owner_all);
+  const auto runWithFake = [&](std::vector<std::string> arguments) {
+    ProgramSetup setup = Setup(source_, std::move(arguments));
+    setup.environment["PATH"] = fakeFolder;
+    setup.environment["TAVROLUNDE_NO_POWEROFF"] = std::nullopt;
+    return RunToEnd(setup);
+  };
+
+  const ProgramResult stored = runWithFake({"export", Work("a.zip"), "--quiet"});
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  EXPECT_EQ(stored.out + stored.err, "");  // --quiet: nothing but errors
+
+  const ProgramResult asked = runWithFake({"export", Work("b.zip"), "--shut-down"});
+  EXPECT_EQ(asked.exitCode, 0) << asked.err;
+  EXPECT_EQ(asked.err,
+            "Note: --shut-down is given, so the machine is powered off when the job ends\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(calls) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadFileBytes(calls), "poweroff\n");
 }
 
 TEST_F(TransferTest, ProfileComesFromTheEnvironmentWithoutProfileOption) {
