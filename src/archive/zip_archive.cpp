@@ -118,4 +118,12 @@ ZipResult ExtractEntry(ArchiveHandle* archive, int index, void* target, std::siz
   return ZR_ARGS;
 }
 
+ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered) {
+  delivered = 0;
+  if (archive == nullptr) return ZR_ARGS;
+  ZipReader* reader = archive->Reader();
+  if (reader == nullptr) return ZR_ZMODE;
+  return TestEntryData(*reader, index, delivered);
+}
+
 }  // namespace tavrolunde::archive

@@ -124,6 +124,16 @@ ZipResult GetEntryInfo(ArchiveHandle* archive, int index, EntryInfo& info);
 ZipResult ExtractEntry(ArchiveHandle* archive, int index, void* target, std::size_t capacity,
                        Kind kind);
 
+// Reads entry `index`'s data through to their end, a block at a time, and
+// keeps none of them: how an archive is checked without room for its largest
+// entry. `delivered` gets the number of bytes the data gave. ZR_OK when they
+// match the size and CRC-32 of the central directory; ZR_CORRUPT when they do
+// not, or when the entry's records cannot be read or disagree; ZR_FLATE when
+// the data cannot be read or inflated (also for other methods and
+// encryption). ZR_ARGS for a null handle or an index out of range; ZR_ZMODE
+// for a writer.
+ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered);
+
 // Copies at most capacity - 1 characters of the code's text and a NUL into
 // `buffer` (nothing when it is null or capacity is 0); returns the full length.
 std::size_t ZipResultText(ZipResult code, char* buffer, std::size_t capacity);

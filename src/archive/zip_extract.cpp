@@ -20,6 +20,17 @@ bool OpenEntryData(ZipReader& reader, int index, CentralRecord& record) {
   return reader.SeekEntry(index) && reader.ReadRecord(record) && reader.OpenData(index, record);
 }
 
+// Ends any open entry and opens entry `index`'s data for reading.
+ZipResult OpenForReading(ZipReader& reader, int index) {
+  reader.CloseData();
+  if (index < 0 || index >= reader.EntryCount()) return ZR_ARGS;
+  CentralRecord record;
+  if (!reader.SeekEntry(index) || !reader.ReadRecord(record)) return ZR_CORRUPT;
+  if (!HasReadableData(record)) return ZR_FLATE;
+  if (!reader.OpenData(index, record)) return ZR_CORRUPT;
+  return ZR_OK;
+}
+
 // Removes what a failed extraction left, but only a plain file: the target
 // could be a device or a link that must survive.
 void RemovePartialFile(const char* path) {
@@ -40,17 +51,25 @@ bool CopyData(ZipReader& reader, platform::File& file) {
   }
 }
 
+// Reads the open entry to its end, dropping every block: ZR_OK when every
+// byte arrived intact, ZR_CORRUPT when the data ended wrong (size, CRC-32),
+// ZR_FLATE when they could not be read or inflated.
+ZipResult ReadThrough(ZipReader& reader, uint64_t& delivered) {
+  std::vector<unsigned char> buffer(kCopyChunk);
+  for (;;) {
+    const int read = reader.ReadData(buffer.data(), buffer.size());
+    delivered = reader.Open().delivered;
+    if (read < 0) return ZR_FLATE;
+    if (read == 0) return reader.DataIntact() ? ZR_OK : ZR_CORRUPT;
+  }
+}
+
 }  // namespace
 
 ZipResult ExtractToMemory(ZipReader& reader, int index, void* target, std::size_t capacity) {
   if (target == nullptr) return ZR_ARGS;
   if (index < 0 || reader.Open().index != index) {
-    reader.CloseData();
-    if (index < 0 || index >= reader.EntryCount()) return ZR_ARGS;
-    CentralRecord record;
-    if (!reader.SeekEntry(index) || !reader.ReadRecord(record)) return ZR_CORRUPT;
-    if (!HasReadableData(record)) return ZR_FLATE;
-    if (!reader.OpenData(index, record)) return ZR_CORRUPT;
+    if (const ZipResult opened = OpenForReading(reader, index); opened != ZR_OK) return opened;
   }
 
   auto* block = static_cast<unsigned char*>(target);
@@ -102,6 +121,14 @@ ZipResult ExtractToFile(ZipReader& reader, int index, const char* path) {
   // The entry keeps one time; it stands for the access time as well.
   platform::SetFileTimes(path, record.modified, record.modified);
   return ZR_OK;
+}
+
+ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered) {
+  delivered = 0;
+  if (const ZipResult opened = OpenForReading(reader, index); opened != ZR_OK) return opened;
+  const ZipResult result = ReadThrough(reader, delivered);
+  reader.CloseData();
+  return result;
 }
 
 }  // namespace tavrolunde::archive

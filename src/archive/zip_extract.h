@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "archive/zip_reader.h"
 
@@ -10,5 +11,6 @@ namespace tavrolunde::archive {
 
 ZipResult ExtractToMemory(ZipReader& reader, int index, void* target, std::size_t capacity);
 ZipResult ExtractToFile(ZipReader& reader, int index, const char* path);
+ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered);
 
 }  // namespace tavrolunde::archive

@@ -58,6 +58,7 @@
 #include "transfer/file_remover.h"
 #include "transfer/history_entry.h"
 #include "transfer/index_file.h"
+#include "transfer/index_walk.h"
 #include "transfer/jobs.h"
 #include "transfer/write_groups.h"
 
@@ -66,12 +67,6 @@ namespace tavrolunde::transfer {
 namespace {
 
 constexpr std::size_t kZipErrorTextBuffer = 1000;
-// Deflate cannot expand data more than this, so an entry claiming more than
-// its compressed bytes times this (plus room for tiny entries) lies.
-constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr uint64_t kSmallEntrySlack = 64 * 1024;
-// The export takes only files below 4 GiB.
-constexpr int64_t kMaxDataEntrySize = 0xFFFFFFFF;
 
 struct ImportRun {
   Session& session;
@@ -92,17 +87,6 @@ std::string ShowZipResult(Session& session, archive::ZipResult result) {
   text.resize(std::char_traits<char>::length(text.c_str()));
   ShowErrorBox(session, text);
   return text;
-}
-
-bool PlausibleDataSize(const archive::EntryInfo& info, uint64_t archiveSize) {
-  if (info.uncompressedSize < 0 || info.uncompressedSize > kMaxDataEntrySize ||
-      info.compressedSize < 0) {
-    return false;
-  }
-  const uint64_t compressed =
-      std::min(static_cast<uint64_t>(info.compressedSize), archiveSize);
-  return static_cast<uint64_t>(info.uncompressedSize) <=
-         compressed * kMaxDeflateRatio + kSmallEntrySlack;
 }
 
 // Whether the cache keeps its own entry for the record's URL. A lookup that

@@ -36,6 +36,25 @@ TEST(TerminalTextTest, PrintableTextNeutralisesWhatATerminalWouldActOn) {
   }
 }
 
+// A listing keeps every byte recoverable: what a terminal would act on is
+// written as \xNN, and a backslash doubled so that "\x41" typed in a URL
+// cannot pass for an escaped byte.
+TEST(TerminalTextTest, EscapedTextWritesControlBytesAsHex) {
+  const Case cases[] = {
+      {"http://example.org/a b?c=d", "http://example.org/a b?c=d"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {std::string("nul\0cr\rlf\ntab\tdel\x7f", 18), "nul\\x00cr\\x0dlf\\x0atab\\x09del\\x7f"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},
+      {"raw\x9b" "31m", "raw\\x9b31m"},
+      {"back\\slash\\x41", "back\\\\slash\\\\x41"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printable);
+    EXPECT_EQ(EscapedText(c.text), c.printable);
+  }
+}
+
 TEST(TerminalTextTest, CutToColumnsCountsCharactersNotBytes) {
   EXPECT_EQ(CutToColumns("abcdef", 3), "abc");
   EXPECT_EQ(CutToColumns("abc", 10), "abc");

@@ -75,6 +75,8 @@ std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "export") return Command::Export;
   if (name == "import") return Command::Import;
   if (name == "size") return Command::Size;
+  if (name == "list") return Command::List;
+  if (name == "test") return Command::Test;
   return std::nullopt;
 }
 
@@ -97,6 +99,8 @@ std::string CommandName(Command command) {
     case Command::Export: return "export";
     case Command::Import: return "import";
     case Command::Size: return "size";
+    case Command::List: return "list";
+    case Command::Test: return "test";
     default: return "the window";
   }
 }
@@ -109,7 +113,8 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
     if (!command) return "unknown command '" + positionals[0] + "'";
     out.command = *command;
   }
-  const bool takesArchive = out.command == Command::Export || out.command == Command::Import;
+  const bool takesArchive = out.command == Command::Export || out.command == Command::Import ||
+                            out.command == Command::List || out.command == Command::Test;
   const std::size_t wanted = takesArchive ? 2 : (positionals.empty() ? 0 : 1);
   if (positionals.size() < wanted) return CommandName(out.command) + " needs an ARCHIVE path";
   if (positionals.size() > wanted) return "unexpected argument '" + positionals[wanted] + "'";

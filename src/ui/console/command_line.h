@@ -9,7 +9,7 @@
 
 namespace tavrolunde::console {
 
-enum class Command { Window, Export, Import, Size, Help, Version };
+enum class Command { Window, Export, Import, Size, List, Test, Help, Version };
 
 struct CommandLine {
   Command command = Command::Window;

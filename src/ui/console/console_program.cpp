@@ -14,6 +14,7 @@
 #include "session/control_ids.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "ui/console/archive_commands.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
 #include "ui/console/console_window.h"
@@ -78,6 +79,8 @@ int RunSize(Session& session, const ConsoleWindow& window) {
 }  // namespace
 
 int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
+  if (commandLine.command == Command::List) return RunList(commandLine.archive);
+  if (commandLine.command == Command::Test) return RunTest(commandLine.archive);
   StandardStreams streams;
   ConsoleWindow window(streams, commandLine.yes);
   const std::unique_ptr<platform::System> realSystem = platform::CreateSystem();

@@ -9,7 +9,7 @@
 
 namespace tavrolunde::console {
 
-// Runs export, import or size; returns the process's exit status.
+// Runs export, import, size, list or test; returns the process's exit status.
 int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile);
 
 }  // namespace tavrolunde::console

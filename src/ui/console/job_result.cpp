@@ -11,10 +11,6 @@ namespace tavrolunde::console {
 
 namespace {
 
-std::string Entries(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
 std::string ExportLine(const JobOutcome& outcome, const std::string& archivePath) {
   if (outcome.end == JobEnd::Stopped) {
     return "Stopped: " + archivePath + " holds the " + Entries(outcome.entriesWritten) +
@@ -37,6 +33,10 @@ std::string ImportLine(const JobOutcome& outcome, const std::string& archivePath
 }
 
 }  // namespace
+
+std::string Entries(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
 
 JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath) {
   switch (outcome.end) {

@@ -17,6 +17,9 @@ struct JobResult {
   std::string notice;                    // for standard error; empty when there is none
 };
 
+// "1 entry", "7 entries".
+std::string Entries(uint64_t count);
+
 JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath);
 
 }  // namespace tavrolunde::console

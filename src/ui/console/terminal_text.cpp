@@ -41,6 +41,16 @@ bool IsControl(uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text) {
@@ -67,6 +77,29 @@ std::string PrintableText(std::string_view text) {
       out.append(text.substr(i, length));
       i += length;
     }
+  }
+  return out;
+}
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t codePoint = 0;
+    const std::size_t length = Utf8Length(text, i, codePoint);
+    if (length == 0) {
+      AppendEscaped(out, text.substr(i, 1));
+      ++i;
+      continue;
+    }
+    if (IsControl(codePoint)) {
+      AppendEscaped(out, text.substr(i, length));
+    } else if (codePoint == '\\') {
+      out += "\\\\";
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
   }
   return out;
 }

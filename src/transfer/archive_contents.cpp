@@ -1,0 +1,60 @@
+// The listing and the check share the index walk, so that they judge an
+// archive by the same rules as the import; the check adds what the import
+// learns only while it restores: whether the data themselves are intact.
+#include "transfer/archive_contents.h"
+
+namespace tavrolunde::transfer {
+
+namespace {
+
+// Entries after the data entries other than the index entry: an archive
+// written by the export has none.
+void CheckNothingOutsideIndex(IndexWalk& walk) {
+  if (walk.IndexBytesLeft() > 0) {
+    walk.Fail(kIndexEntryName,
+              std::to_string(walk.IndexBytesLeft()) + " bytes follow its last record");
+    return;
+  }
+  const int entries = walk.EntryCount();
+  for (int k = static_cast<int>(walk.Count()); k < entries; ++k) {
+    if (k == walk.IndexEntry()) continue;
+    archive::EntryInfo info;
+    const archive::ZipResult described = archive::GetEntryInfo(walk.Archive(), k, info);
+    walk.Fail(described == archive::ZR_OK ? info.name : "entry " + std::to_string(k + 1),
+              "not in the index");
+    return;
+  }
+}
+
+}  // namespace
+
+std::optional<ArchiveFault> ListArchive(
+    const std::string& archivePath, const std::string& tempDirectory,
+    const std::function<void(const IndexRecord&, const archive::EntryInfo&)>& each) {
+  IndexWalk walk(archivePath, tempDirectory, false);
+  IndexRecord record;
+  archive::EntryInfo info;
+  while (walk.Next(record, info)) each(record, info);
+  return walk.Fault();
+}
+
+ArchiveTest TestArchive(const std::string& archivePath, const std::string& tempDirectory) {
+  IndexWalk walk(archivePath, tempDirectory, true);
+  ArchiveTest test;
+  IndexRecord record;
+  archive::EntryInfo info;
+  while (walk.Next(record, info)) {
+    uint64_t delivered = 0;
+    const archive::ZipResult tested = archive::TestEntry(walk.Archive(), info.index, delivered);
+    if (tested != archive::ZR_OK) {
+      walk.Fail(info.name, DataProblem(tested, delivered, info));
+      break;
+    }
+    ++test.entries;
+  }
+  if (!walk.Fault()) CheckNothingOutsideIndex(walk);
+  test.fault = walk.Fault();
+  return test;
+}
+
+}  // namespace tavrolunde::transfer

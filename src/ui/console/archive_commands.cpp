@@ -1,0 +1,99 @@
+// The archive is outside input: its URLs and entry names are escaped before
+// they reach the terminal. The typed path is escaped too, since it is printed
+// on the same lines.
+#include "ui/console/archive_commands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "platform/temp_file.h"
+#include "transfer/archive_contents.h"
+#include "ui/console/help_text.h"
+#include "ui/console/job_result.h"
+#include "ui/console/terminal_text.h"
+
+namespace tavrolunde::console {
+
+namespace {
+
+void Print(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+struct CivilDate {
+  int64_t year;
+  unsigned month;
+  unsigned day;
+};
+
+// The proleptic Gregorian date of a day counted from 1970-01-01, for any day
+// a 64-bit FILETIME can reach (its years go past 9999).
+CivilDate CivilFromDays(int64_t days) {
+  days += 719468;  // from 0000-03-01, so that a leap day ends each cycle year
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<uint64_t>(days - era * 146097);
+  const uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const uint64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+  const auto day = static_cast<unsigned>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+  const auto month = static_cast<unsigned>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+  const int64_t year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+  return {year, month, day};
+}
+
+// "2026-12-13T23:04:31Z" for a FILETIME, which counts from 1601-01-01 UTC.
+std::string UtcIsoTime(FileTime time) {
+  constexpr uint64_t kTicksPerSecond = 10'000'000;
+  constexpr int64_t kDaysFrom1601To1970 = 134774;
+  const uint64_t seconds = ToTicks(time) / kTicksPerSecond;
+  const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
+  const CivilDate date = CivilFromDays(static_cast<int64_t>(seconds / 86400) - kDaysFrom1601To1970);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ",
+                static_cast<long long>(date.year), date.month, date.day, secondOfDay / 3600,
+                secondOfDay / 60 % 60, secondOfDay % 60);
+  return text;
+}
+
+std::string EntryLine(const transfer::IndexRecord& record, const archive::EntryInfo& info) {
+  char fields[48];
+  std::snprintf(fields, sizeof fields, "%08x %10lld ", static_cast<unsigned>(record.entryType),
+                static_cast<long long>(info.uncompressedSize));
+  return fields + UtcIsoTime(record.lastModified) + " " + EscapedText(record.url);
+}
+
+int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) {
+  std::string line = "Error: " + EscapedText(archivePath) + ": ";
+  if (!fault.entry.empty()) line += EscapedText(fault.entry) + ": ";
+  Print(stderr, line + EscapedText(fault.problem));
+  return kExitFailed;
+}
+
+}  // namespace
+
+int RunList(const std::string& archivePath) {
+  uint64_t entries = 0;
+  uint64_t bytes = 0;
+  const std::optional<transfer::ArchiveFault> fault = transfer::ListArchive(
+      archivePath, platform::TempDirectory(),
+      [&](const transfer::IndexRecord& record, const archive::EntryInfo& info) {
+        Print(stdout, EntryLine(record, info));
+        ++entries;
+        bytes += static_cast<uint64_t>(info.uncompressedSize);
+      });
+  if (fault) return Failed(archivePath, *fault);
+  Print(stdout, Entries(entries) + ", " + std::to_string(bytes) + " bytes");
+  return kExitDone;
+}
+
+int RunTest(const std::string& archivePath) {
+  const transfer::ArchiveTest test = transfer::TestArchive(archivePath, platform::TempDirectory());
+  if (test.fault) return Failed(archivePath, *test.fault);
+  Print(stdout, EscapedText(archivePath) + ": " + Entries(test.entries) + " OK");
+  return kExitDone;
+}
+
+}  // namespace tavrolunde::console
