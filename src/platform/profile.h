@@ -20,6 +20,10 @@ Profile DefaultProfile();
 // Whether this platform can keep a profile in a folder (--profile DIR).
 bool ProfileFoldersSupported();
 
+// Whether the profile's folder is there; the current user's own state always
+// counts as there (its services make their folders when they first open).
+bool ProfileFolderExists(const Profile& profile);
+
 // Where each service of the profile keeps its state, for the help text:
 // {"settings", ...}, {"URL cache", ...}, {"history", ...}.
 struct ProfilePlace {

@@ -89,6 +89,12 @@ ProfilePaths PathsOf(const Profile& profile) {
 
 bool ProfileFoldersSupported() { return true; }
 
+bool ProfileFolderExists(const Profile& profile) {
+  if (profile.folder.empty()) return true;
+  struct stat info;
+  return ::stat(profile.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::vector<ProfilePlace> PlacesOf(const Profile& profile) {
   const ProfilePaths paths = PathsOf(profile);
   return {{"settings", paths.settingsFile},

@@ -21,6 +21,8 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 
 bool ProfileFoldersSupported() { return false; }
 
+bool ProfileFolderExists(const Profile&) { return true; }
+
 std::vector<ProfilePlace> PlacesOf(const Profile&) {
   return {{"settings", "HKEY_CURRENT_USER\\Software\\Tavrolunde"},
           {"URL cache", "the current user's WinINet cache"},

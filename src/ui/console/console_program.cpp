@@ -13,6 +13,7 @@
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/terminal.h"
 #include "ui/console/archive_commands.h"
 #include "ui/console/console_streams.h"
@@ -82,6 +83,15 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   if (commandLine.command == Command::List) return RunList(commandLine.archive);
   if (commandLine.command == Command::Test) return RunTest(commandLine.archive);
   StandardStreams streams;
+  // Opening a profile makes its folder. Only an import has something to put
+  // there; a size or export of a mistyped folder would report an empty cache
+  // as if it were the user's and leave a stray profile behind.
+  const bool profileMissing = !platform::ProfileFolderExists(profile);
+  if (profileMissing && commandLine.command != Command::Import) {
+    streams.WriteError("Error: The profile folder " + profile.folder +
+                       " does not exist (an import creates it)\n");
+    return kExitFailed;
+  }
   ConsoleWindow window(streams, commandLine.yes);
   const std::unique_ptr<platform::System> realSystem = platform::CreateSystem();
   ConsoleSystem system(*realSystem, commandLine.open);
@@ -90,6 +100,9 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
     streams.WriteError(std::string(app::kHistoryFailedCaption) + ": " +
                        app::kHistoryFailedText + "\n");
     return kExitFailed;
+  }
+  if (profileMissing && platform::ProfileFolderExists(profile)) {
+    window.ShowNotice("Created profile folder " + profile.folder);
   }
   Session& session = resources.session();
   session.window = &window;
