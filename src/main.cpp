@@ -31,15 +31,31 @@ bool IsSet(const char* variable) {
   return value && *value;
 }
 
+constexpr const char* kNoDisplayText =
+    "tavrolunde: no display could be opened for the window; the console commands work without "
+    "one (see 'tavrolunde --help')\n";
+
+#if TAVROLUNDE_HAS_WINDOW
+// Nothing but the toolkit's application object exists yet, so there is
+// nothing to close before ending.
+[[noreturn]] void EndWithoutDisplay() {
+  Print(stderr, kNoDisplayText);
+  std::fflush(stderr);
+  std::_Exit(console::kExitUsage);
+}
+#endif
+
 int RunWindow(int argc, char** argv, const platform::Profile& profile) {
 #if TAVROLUNDE_HAS_WINDOW
   // Without any display the toolkit would abort with its own message; an
-  // explicit platform choice (offscreen, a framebuffer) is left to it.
+  // explicit platform choice (offscreen, a framebuffer) is left to it. A
+  // display that is named but cannot be opened is caught while the toolkit
+  // starts.
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-    Print(stderr, "tavrolunde: no display to open the window on; give a command (see 'tavrolunde --help')\n");
+    Print(stderr, kNoDisplayText);
     return console::kExitUsage;
   }
-  return RunQtProgram(argc, argv, profile);
+  return RunQtProgram(argc, argv, profile, EndWithoutDisplay);
 #else
   Print(stderr, "tavrolunde: this build has no window; give a command (see 'tavrolunde --help')\n");
   return console::kExitUsage;

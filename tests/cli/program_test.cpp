@@ -15,7 +15,8 @@ TEST_F(ProgramTest, HelpListsCommandsOptionsProfileAndExitStatuses) {
   EXPECT_EQ(result.exitCode, 0);
   for (const std::string& part :
        {std::string("export ARCHIVE [--yes]"), std::string("import ARCHIVE"),
-        std::string("size"), std::string("--profile DIR"), std::string("--no-report"),
+        std::string("size"), std::string("list ARCHIVE"), std::string("test ARCHIVE"),
+        std::string("--profile DIR"), std::string("--no-report"),
         std::string("--show-all-urls"), std::string("--system-colors"), std::string("--open"),
         std::string("--version"), profile_.Paths().settingsFile, profile_.Paths().cacheFolder,
         profile_.Paths().historyFile, std::string("Exit status:"), std::string("  2  wrong usage")}) {
@@ -42,16 +43,23 @@ TEST_F(ProgramTest, ConsoleCommandsNeedNoDisplay) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST_F(ProgramTest, WithoutADisplayTheWindowIsNotTried) {
-  ProgramSetup setup = Setup(profile_, {});
-  setup.environment["DISPLAY"] = std::nullopt;
-  setup.environment["WAYLAND_DISPLAY"] = std::nullopt;
-  setup.environment["QT_QPA_PLATFORM"] = std::nullopt;
-  const ProgramResult result = RunToEnd(setup);
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err,
-            "tavrolunde: no display to open the window on; give a command (see 'tavrolunde "
-            "--help')\n");
+// No display at all, and one that is named but whose server is gone (where
+// the toolkit would abort): both are wrong usage with a hint, never a crash.
+TEST_F(ProgramTest, WithoutADisplayTheWindowEndsWithAHint) {
+  const std::optional<std::string> displays[] = {std::nullopt, ":4711"};
+  for (const std::optional<std::string>& display : displays) {
+    SCOPED_TRACE(display.value_or("no DISPLAY"));
+    ProgramSetup setup = Setup(profile_, {});
+    setup.environment["DISPLAY"] = display;
+    setup.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    setup.environment["QT_QPA_PLATFORM"] = std::nullopt;
+    const ProgramResult result = RunToEnd(setup);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_TRUE(result.err.ends_with(
+        "tavrolunde: no display could be opened for the window; the console commands work "
+        "without one (see 'tavrolunde --help')\n"))
+        << result.err;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QtGlobal>
+
+#include <optional>
 
 #include "app/program.h"
 #include "app/window_run.h"
@@ -23,6 +26,32 @@ void ShowStartupError(const std::string& text, const std::string& caption) {
   box.exec();
 }
 
+// The toolkit reports a display it cannot open with a fatal message while the
+// application object is built, and aborts right after the message handler
+// returns; the handler is the one place to end the process more gently.
+NoDisplayExit noDisplayExit = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && noDisplayExit) noDisplayExit();
+  previousHandler(type, context, message);
+}
+
+// The application object, built while a fatal message means "no display".
+class GuardedApplication {
+ public:
+  GuardedApplication(int& argc, char** argv, NoDisplayExit noDisplay) {
+    noDisplayExit = noDisplay;
+    previousHandler = qInstallMessageHandler(EndOnFatalMessage);
+    application_.emplace(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    noDisplayExit = nullptr;
+  }
+
+ private:
+  std::optional<QApplication> application_;
+};
+
 void RunMainWindow(Session& session) {
   ui::QtWindow window;
   // The name changes only on this thread, while no job runs.
@@ -32,8 +61,8 @@ void RunMainWindow(Session& session) {
 
 }  // namespace
 
-int RunQtProgram(int argc, char** argv, const platform::Profile& profile) {
-  QApplication application(argc, argv);
+int RunQtProgram(int argc, char** argv, const platform::Profile& profile, NoDisplayExit noDisplay) {
+  GuardedApplication application(argc, argv, noDisplay);
   QApplication::setApplicationName(QStringLiteral("Tavrolunde"));
   QApplication::setApplicationVersion(QString::fromUtf8(kProgramVersion.data(), kProgramVersion.size()));
   QApplication::setWindowIcon(ui::ProgramIcon());
