@@ -28,33 +28,40 @@ void CheckNothingOutsideIndex(IndexWalk& walk) {
 
 }  // namespace
 
-std::optional<ArchiveFault> ListArchive(
+ArchiveLook ListArchive(
     const std::string& archivePath, const std::string& tempDirectory,
-    const std::function<void(const IndexRecord&, const archive::EntryInfo&)>& each) {
+    const std::function<void(const IndexRecord&, const archive::EntryInfo&)>& each,
+    const StopRequested& stopRequested) {
   IndexWalk walk(archivePath, tempDirectory, false);
+  ArchiveLook look;
   IndexRecord record;
   archive::EntryInfo info;
-  while (walk.Next(record, info)) each(record, info);
-  return walk.Fault();
+  while (!(look.stopped = stopRequested()) && walk.Next(record, info)) {
+    each(record, info);
+    ++look.entries;
+  }
+  look.fault = walk.Fault();
+  return look;
 }
 
-ArchiveTest TestArchive(const std::string& archivePath, const std::string& tempDirectory) {
+ArchiveLook TestArchive(const std::string& archivePath, const std::string& tempDirectory,
+                        const StopRequested& stopRequested) {
   IndexWalk walk(archivePath, tempDirectory, true);
-  ArchiveTest test;
+  ArchiveLook look;
   IndexRecord record;
   archive::EntryInfo info;
-  while (walk.Next(record, info)) {
+  while (!(look.stopped = stopRequested()) && walk.Next(record, info)) {
     uint64_t delivered = 0;
     const archive::ZipResult tested = archive::TestEntry(walk.Archive(), info.index, delivered);
     if (tested != archive::ZR_OK) {
       walk.Fail(info.name, DataProblem(tested, delivered, info));
       break;
     }
-    ++test.entries;
+    ++look.entries;
   }
-  if (!walk.Fault()) CheckNothingOutsideIndex(walk);
-  test.fault = walk.Fault();
-  return test;
+  if (!walk.Fault() && !look.stopped) CheckNothingOutsideIndex(walk);
+  look.fault = walk.Fault();
+  return look;
 }
 
 }  // namespace tavrolunde::transfer

@@ -12,9 +12,15 @@ namespace fs = std::filesystem;
 
 class ProfileFolderTest : public CliTest {
  protected:
-  ProgramResult RunOn(const std::string& folder, std::vector<std::string> arguments) {
+  // The folder named with --profile, or with TAVROLUNDE_PROFILE.
+  ProgramResult RunOn(const std::string& folder, std::vector<std::string> arguments,
+                      bool inEnvironment = false) {
     ProgramSetup setup = Setup(unused_, std::move(arguments));
     setup.arguments[1] = folder;
+    if (inEnvironment) {
+      setup.arguments.erase(setup.arguments.begin(), setup.arguments.begin() + 2);
+      setup.environment["TAVROLUNDE_PROFILE"] = folder;
+    }
     return RunToEnd(setup);
   }
 
@@ -24,15 +30,17 @@ class ProfileFolderTest : public CliTest {
 TEST_F(ProfileFolderTest, ReadingCommandsRefuseAMissingFolderAndCreateNothing) {
   const std::string folder = Work("missing/profile");
   const std::vector<std::string> commands[] = {{"size"}, {"export", Work("out.zip"), "--yes"}};
-  for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(command[0]);
-    const ProgramResult result = RunOn(folder, command);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "Error: The profile folder " + folder + " does not exist (an import creates it)\n");
-    EXPECT_FALSE(fs::exists(Work("missing")));
-    EXPECT_FALSE(fs::exists(Work("out.zip")));
+  for (const bool inEnvironment : {false, true}) {
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(command[0] + (inEnvironment ? " with TAVROLUNDE_PROFILE" : " with --profile"));
+      const ProgramResult result = RunOn(folder, command, inEnvironment);
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                "Error: The profile folder " + folder + " does not exist (an import creates it)\n");
+      EXPECT_FALSE(fs::exists(Work("missing")));
+      EXPECT_FALSE(fs::exists(Work("out.zip")));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/temp_file.h"
+#include "platform/terminal.h"
 #include "transfer/archive_contents.h"
 #include "ui/console/help_text.h"
 #include "ui/console/job_result.h"
@@ -72,27 +73,40 @@ int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) 
   return kExitFailed;
 }
 
+// The first Ctrl-C stops between two entries, so that the temporary index
+// file is removed; a second one ends the program at once.
+bool Interrupted() { return platform::InterruptCount() > 0; }
+
+int Stopped() {
+  Print(stderr, "Stopped.");
+  return kExitInterrupted;
+}
+
 }  // namespace
 
 int RunList(const std::string& archivePath) {
-  uint64_t entries = 0;
+  platform::CatchInterrupts();
   uint64_t bytes = 0;
-  const std::optional<transfer::ArchiveFault> fault = transfer::ListArchive(
+  const transfer::ArchiveLook look = transfer::ListArchive(
       archivePath, platform::TempDirectory(),
       [&](const transfer::IndexRecord& record, const archive::EntryInfo& info) {
         Print(stdout, EntryLine(record, info));
-        ++entries;
         bytes += static_cast<uint64_t>(info.uncompressedSize);
-      });
-  if (fault) return Failed(archivePath, *fault);
-  Print(stdout, Entries(entries) + ", " + std::to_string(bytes) + " bytes");
+      },
+      Interrupted);
+  if (look.stopped) return Stopped();
+  if (look.fault) return Failed(archivePath, *look.fault);
+  Print(stdout, Entries(look.entries) + ", " + std::to_string(bytes) + " bytes");
   return kExitDone;
 }
 
 int RunTest(const std::string& archivePath) {
-  const transfer::ArchiveTest test = transfer::TestArchive(archivePath, platform::TempDirectory());
-  if (test.fault) return Failed(archivePath, *test.fault);
-  Print(stdout, EscapedText(archivePath) + ": " + Entries(test.entries) + " OK");
+  platform::CatchInterrupts();
+  const transfer::ArchiveLook look =
+      transfer::TestArchive(archivePath, platform::TempDirectory(), Interrupted);
+  if (look.stopped) return Stopped();
+  if (look.fault) return Failed(archivePath, *look.fault);
+  Print(stdout, EscapedText(archivePath) + ": " + Entries(look.entries) + " OK");
   return kExitDone;
 }
 

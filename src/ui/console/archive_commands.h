@@ -1,5 +1,6 @@
 // The commands that look into a cache archive without importing it. They need
 // no profile and no window: nothing of the user's state is opened or created.
+// Ctrl-C stops them between two entries with exit status 130.
 #pragma once
 
 #include <string>
