@@ -20,10 +20,12 @@ std::string HelpText(const platform::Profile& profile, bool windowBuilt) {
       "  import ARCHIVE [--report | --no-report] [--show-all-urls] [--system-colors] [--open]\n"
       "                           restore the entries of ARCHIVE into the cache\n"
       "  size                     print the size of the transferable entries of the cache\n"
-      "  list ARCHIVE             print the entries of ARCHIVE without importing them: type\n"
-      "                           bits, size, last-modified time (UTC) and URL, then a total\n"
-      "  test ARCHIVE             check the data of every entry of ARCHIVE (CRC-32, size) and\n"
-      "                           its index without importing; list and test use no profile\n"
+      "  list ARCHIVE             print each entry of ARCHIVE without importing it:\n"
+      "                           type bits, size, last-modified time (UTC), URL;\n"
+      "                           then a total\n"
+      "  test ARCHIVE             check every entry of ARCHIVE (CRC-32, size) and\n"
+      "                           its index without importing; list and test need\n"
+      "                           no profile\n"
       "\n"
       "Options:\n"
       "  --profile DIR     use the profile in DIR (as TAVROLUNDE_PROFILE=DIR does)\n"
@@ -52,11 +54,12 @@ std::string HelpText(const platform::Profile& profile, bool windowBuilt) {
   text +=
       "\n"
       "Exit status:\n"
-      "  0  the job ran to its end or was stopped with Ctrl-C\n"
+      "  0  the job ran to its end\n"
       "  1  the job failed (its message is on standard error), an existing ARCHIVE\n"
       "     was kept because there was no terminal to ask and no --yes, or list or\n"
       "     test found ARCHIVE damaged\n"
-      "  2  wrong usage\n";
+      "  2  wrong usage, or the window was asked for where no display can be opened\n"
+      "130  Ctrl-C stopped the job\n";
   return text;
 }
 

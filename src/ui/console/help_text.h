@@ -10,7 +10,7 @@
 
 namespace tavrolunde::console {
 
-inline constexpr int kExitDone = 0;     // the job ran to its end or was stopped
+inline constexpr int kExitDone = 0;     // the job ran to its end
 inline constexpr int kExitFailed = 1;   // the job failed
 inline constexpr int kExitUsage = 2;    // the command line was not understood
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C stopped the job
