@@ -26,6 +26,17 @@ def flip_data_byte(path, name):
         f.seek(at)
         f.write(bytes([byte ^ 0x10]))
 
+def grow_stated_size(path, name):
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+    with open(path, 'r+b') as f:
+        data = bytearray(f.read())
+    central = data.index(b'PK\x01\x02')
+    for at in (info.header_offset + 22, central + 24):
+        struct.pack_into('<I', data, at, info.file_size + 4)
+    with open(path, 'wb') as f:
+        f.write(data)
+
 with zipfile.ZipFile(source) as z:
     entries = [(i.filename, z.read(i)) for i in z.infolist()]
 index_name, index = entries[-1]
@@ -44,6 +55,8 @@ with zipfile.ZipFile(target, 'w', method) as z:
         z.writestr(name, data)
 if how.startswith('flip'):
     flip_data_byte(target, entries[0][0])
+if how == 'grown-size':
+    grow_stated_size(target, entries[0][0])
 )";
 
 // 2026-12-13T23:04:31Z and 2024-02-29T12:00:00Z as FILETIMEs.
@@ -125,6 +138,7 @@ TEST_F(ArchiveCommandsTest, TestNamesTheFirstFault) {
   WriteFileBytes(Work("text.zip"), "This is a plain text file, not an archive.\n");
   const Fault faults[] = {
       {"flip-stored", "", "a[1]_1.html: its data do not match their CRC-32"},
+      {"grown-size", "", "a[1]_1.html: its data give 16 bytes, its stated size is 20"},
       {"count-plus-one", "", "index record 4: the index ends inside this record"},
       {"trailing-bytes", "", "tavrolunde_index.dat: 4 bytes follow its last record"},
       {"extra-entry", "", "stray.txt: not in the index"},
