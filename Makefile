@@ -3,10 +3,15 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs: `make fuzz` for a real run, the test command
+# for a short one.
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 15
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup configure build build-program build-asan windows run package test test-plain test-asan test-windows bench bench-side clean
+.PHONY: setup configure build build-program build-asan build-fuzz windows run package test test-plain test-asan test-fuzz test-windows fuzz bench bench-side clean
 
 setup:
 	@scripts/setup.sh
@@ -31,6 +36,12 @@ windows: setup
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
+build-fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAVROLUNDE_FUZZ=ON -DTAVROLUNDE_QT=OFF -DTAVROLUNDE_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
 run: build-program
 	@scripts/run.sh $(BUILD)
 
@@ -52,7 +63,13 @@ test-asan: build-asan
 test-windows: windows
 	@scripts/wine_tests.sh $(WIN_BUILD)
 
-test: test-plain test-asan
+test-fuzz: build-fuzz
+	@FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+
+test: test-plain test-asan test-fuzz
+
+fuzz: build-fuzz
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@bench/run.sh $(BUILD)
@@ -65,4 +82,4 @@ bench-side: build
 	@bench/side_by_side.sh $(BUILD) $(SET) $(ROUNDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

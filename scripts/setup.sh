@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev googletest wine64 wine dpkg-dev
   desktop-file-utils qt6-translations-l10n
+  clang libclang-rt-dev
 )
 
 # Debian's minizip source package carries security fixes that the copy in
