@@ -15,6 +15,11 @@ namespace tavrolunde::platform {
 
 enum class FileMode {
   ReadExisting,   // read; the file must exist; others may read too
+  // read, as ReadExisting, but only a regular file reached without following a
+  // symbolic link; anything else (a link, a pipe, a device) fails at once
+  // instead of blocking or leading elsewhere. For files that other programs or
+  // imported archives can put in place: cache files, settings, language files.
+  ReadPlain,
   WriteExisting,  // write; the file must exist; not truncated
   CreateAlways,   // write; created or truncated
 };

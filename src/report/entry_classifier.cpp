@@ -19,7 +19,7 @@ constexpr std::string_view kNonPageExtensions[] = {"gif", "jpg", "jpeg", "jpe", 
 // Reads at most kReadWindow bytes from the start of the file; -1 when it
 // cannot be opened.
 std::ptrdiff_t ReadWindow(const std::string& path, std::array<char, kReadWindow>& window) {
-  platform::File file(path, platform::FileMode::ReadExisting);
+  platform::File file(path, platform::FileMode::ReadPlain);
   if (!file.IsOpen()) return -1;
   std::size_t done = 0;
   if (!file.Read(window.data(), window.size(), done)) return -1;

@@ -126,7 +126,7 @@ bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  platform::File file(entry.localFileName, platform::FileMode::ReadExisting);
+  platform::File file(entry.localFileName, platform::FileMode::ReadPlain);
   if (!file.IsOpen()) return false;
   std::size_t& length = item.length;
   while (length < item.data.size()) {

@@ -25,12 +25,29 @@ int OpenFlags(FileMode mode) {
   switch (mode) {
     case FileMode::ReadExisting:
       return O_RDONLY;
+    case FileMode::ReadPlain:
+      // Non-blocking so that opening a FIFO returns at once; the regular-file
+      // check after opening turns it away.
+      return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     case FileMode::WriteExisting:
       return O_WRONLY;
     case FileMode::CreateAlways:
       return O_WRONLY | O_CREAT | O_TRUNC;
   }
   return O_RDONLY;
+}
+
+// Why a freshly opened descriptor cannot serve as a file of this mode, or 0.
+// A folder opens for reading here, but no job can use one as a file. ReadPlain
+// keeps only a regular file, made blocking again.
+int Unusable(int fd, FileMode mode) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (mode != FileMode::ReadPlain) return 0;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
+  return 0;
 }
 
 // FILETIME ticks to a Unix time; ticks before 1970 give negative seconds.
@@ -70,10 +87,9 @@ NativeFile* OpenFile(const std::string& path, FileMode mode) {
     Fail();
     return nullptr;
   }
-  // A folder opens for reading here, but no job can use one as a file.
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    SetLastError(S_ISDIR(info.st_mode) ? EISDIR : static_cast<ErrorCode>(errno));
+  const int error = Unusable(fd, mode);
+  if (error != 0) {
+    SetLastError(static_cast<ErrorCode>(error));
     ::close(fd);
     return nullptr;
   }

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/file.h"
-#include "platform/last_error.h"
+#include "platform/posix/plain_file_text.h"
 #include "platform/posix/utf8.h"
 #include "text/ascii.h"
 
@@ -26,16 +25,9 @@ std::string_view Trim(std::string_view text) {
 }
 
 
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  File file(path, FileMode::ReadExisting);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  std::size_t done = 0;
-  while (file.Read(buffer, sizeof buffer, done) && done > 0) bytes.append(buffer, done);
-  return bytes;
-}
+// Language files are a few kilobytes; a larger file, or anything but a plain
+// file, is read as missing.
+constexpr std::size_t kMaxProfileBytes = 1 << 20;
 
 // UTF-16 text (after its byte-order mark) as UTF-8; a lone surrogate becomes
 // U+FFFD and an odd last byte is dropped.
@@ -138,7 +130,7 @@ std::string DefaultValue(std::string_view defaultText, std::size_t bufferSize) {
 std::string GetProfileString(const std::string& file, std::string_view section,
                              std::string_view key, std::string_view defaultText,
                              std::size_t bufferSize) {
-  std::optional<std::string> bytes = ReadWholeFile(file);
+  std::optional<std::string> bytes = ReadPlainFileText(file, kMaxProfileBytes);
   if (!bytes) return DefaultValue(defaultText, bufferSize);
   const std::string text = DecodeText(std::move(*bytes));
   const auto value = FindValue(text, Trim(section), Trim(key));

@@ -16,6 +16,8 @@
 
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/plain_file_text.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/registry_text.h"
 #include "platform/posix/stores.h"
@@ -25,32 +27,17 @@ namespace tavrolunde::platform {
 namespace {
 
 constexpr const char* kRootKey = "HKEY_CURRENT_USER\\";
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
+// A few values of a few hundred bytes; far more is no settings file of ours.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 
 enum class FileState { Missing, Damaged, Read };
 
+// Anything but a plain file within the size limit counts as damaged: it
+// gives the defaults and is moved aside at the next save.
 FileState ReadSettings(const std::string& path, std::vector<registry_text::Key>& keys) {
-  File file(path, FileMode::ReadExisting);
-  if (!file.IsOpen())
-    return LastError() == ErrorFileNotFound() ? FileState::Missing : FileState::Damaged;
-  std::string text;
-  char buffer[16384];
-  std::size_t done = 0;
-  while (file.Read(buffer, sizeof buffer, done) && done > 0) text.append(buffer, done);
-  auto parsed = registry_text::Parse(text);
+  const std::optional<std::string> text = ReadPlainFileText(path, kMaxSettingsBytes);
+  if (!text) return LastError() == ErrorFileNotFound() ? FileState::Missing : FileState::Damaged;
+  auto parsed = registry_text::Parse(*text);
   if (!parsed) return FileState::Damaged;
   keys = std::move(*parsed);
   return FileState::Read;

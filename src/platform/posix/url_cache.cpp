@@ -29,23 +29,32 @@
 //     rows: a power loss costs at most the last group, never a row whose
 //     file is damaged. Old files that the group replaced go only after it
 //     has committed (invariant 1).
+//  5. Every process holds a shared lock on users.lock while it has the store
+//     open, and only creates files while it holds it. A process that opens the
+//     store and gets that lock exclusively therefore knows that nobody is
+//     between Create and Commit, and removes the files no row names: what a
+//     killed run left behind. Otherwise it leaves them to a later opener.
 #include "platform/url_cache.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/posix/cache_file_name.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
@@ -173,7 +182,7 @@ class Store {
     if (!CreateDirectories(folder_)) return nullptr;
     auto db = sqlite::Database::Open(folder_ + "index.sqlite", kBusyMillis);
     if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return nullptr;
-    if (!LoadFolders(*db)) return nullptr;
+    if (!LoadFolders(*db) || !JoinUsers(*db)) return nullptr;
     db_ = std::move(db);
     return db_.get();
   }
@@ -220,6 +229,45 @@ class Store {
   }
 
  private:
+  // Invariant 5. The exclusive lock is given up for the shared one before
+  // this process creates any file, so a sweep elsewhere can only run before.
+  bool JoinUsers(sqlite::Database& db) {
+    if (usersLock_.Get() >= 0) return true;
+    Descriptor lock(::open((folder_ + "users.lock").c_str(),
+                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (lock.Get() < 0) return FailWith(static_cast<ErrorCode>(errno));
+    if (::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) RemoveUnnamedFiles(db);
+    int locked;
+    do {
+      locked = ::flock(lock.Get(), LOCK_SH);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return FailWith(static_cast<ErrorCode>(errno));
+    usersLock_ = std::move(lock);
+    return true;
+  }
+
+  // Best effort: a file that cannot be listed or removed stays for the next
+  // sweep. Only plain files and links go; a folder is never the store's.
+  void RemoveUnnamedFiles(sqlite::Database& db) {
+    std::unordered_set<std::string> named;
+    sqlite::Statement select(db, "SELECT file FROM entries WHERE file != ''");
+    while (select.Step()) named.insert(select.Blob(0));
+    if (select.Failed()) return;
+    std::vector<std::string> folders = contentFolders_;
+    folders.push_back(cookieFolder_);
+    for (const std::string& folder : folders) {
+      std::error_code error;
+      for (std::filesystem::directory_iterator item(folder_ + folder, error), end;
+           !error && item != end; item.increment(error)) {
+        const auto type = item->symlink_status(error).type();
+        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink)
+          continue;
+        if (!named.contains(folder + "/" + item->path().filename().string()))
+          ::unlink(item->path().c_str());
+      }
+    }
+  }
+
   bool ReadFolders(sqlite::Database& db) {
     contentFolders_.clear();
     sqlite::Statement select(db, "SELECT name FROM folders ORDER BY slot");
@@ -268,6 +316,7 @@ class Store {
   std::vector<std::string> contentFolders_;
   std::string cookieFolder_ = kCookieFolder;
   std::mt19937_64 random_;
+  Descriptor usersLock_;  // held from the first opening on (invariant 5)
 };
 
 // Flushes the file system first: the group's files must be on the disk

@@ -39,6 +39,7 @@ NativeFile* OpenFile(const std::string& path, FileMode mode) {
   DWORD access = GENERIC_WRITE, share = 0, disposition = OPEN_EXISTING;
   switch (mode) {
     case FileMode::ReadExisting:
+    case FileMode::ReadPlain:
       access = GENERIC_READ;
       share = FILE_SHARE_READ;
       break;

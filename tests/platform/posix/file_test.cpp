@@ -74,6 +74,31 @@ TEST_F(FileTest, MissingFilesFailWithFileNotFound) {
   EXPECT_EQ(LastError(), ErrorFileNotFound());
 }
 
+// What an imported archive or another program can put where a plain file is
+// expected: a link (to a secret or a device), a pipe nobody writes to. Each
+// fails at once, and never reads the link's target.
+TEST_F(FileTest, ReadPlainOpensOnlyARegularFileAndNeverBlocks) {
+  const std::string plain = folder_ / "plain.txt";
+  WriteFileBytes(plain, "mine");
+  const std::string secret = folder_ / "secret.txt";
+  WriteFileBytes(secret, "not yours");
+  const std::string toSecret = folder_ / "to-secret", toZero = folder_ / "to-zero";
+  const std::string fifo = folder_ / "fifo", folder = folder_ / "folder";
+  ASSERT_EQ(::symlink(secret.c_str(), toSecret.c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", toZero.c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+
+  File file(plain, FileMode::ReadPlain);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(ReadAll(file), "mine");
+  for (const std::string& path : {toSecret, toZero, fifo, folder, std::string("/dev/zero")}) {
+    SetLastError(0);
+    EXPECT_FALSE(File(path, FileMode::ReadPlain).IsOpen()) << path;
+    EXPECT_NE(LastError(), 0u) << path;
+  }
+}
+
 TEST_F(FileTest, MovedFileOwnsTheDescriptor) {
   File first(folder_ / "a", FileMode::CreateAlways);
   File second = std::move(first);

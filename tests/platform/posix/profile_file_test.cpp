@@ -6,6 +6,9 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -144,6 +147,21 @@ TEST(ProfileFile, MissingFileGivesTheDefaultAndFileNotFound) {
   EXPECT_EQ(LastError(), ErrorFileNotFound());
   EXPECT_EQ(GetProfileString(folder / "none.ini", "S", "K", "", 10240), "");
   EXPECT_EQ(GetProfileString(folder / "none.ini", "S", "K", "long default", 5), "long");
+}
+
+// A language file that is a pipe, a link or far too large reads as missing.
+TEST(ProfileFile, OnlyAPlainFileOfSensibleSizeIsRead) {
+  testing::ScratchFolder folder;
+  const std::string real = folder / "real.lng";
+  testing::WriteFileBytes(real, "[S]\nK=value\n");
+  const std::string fifo = folder / "fifo.lng", link = folder / "link.lng", huge = folder / "huge.lng";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(real, link);
+  testing::WriteFileBytes(huge, "[S]\nK=value\n" + std::string(2 << 20, ' '));
+  EXPECT_EQ(GetProfileString(real, "S", "K", "default", 100), "value");
+  for (const std::string& path : {fifo, link, huge}) {
+    EXPECT_EQ(GetProfileString(path, "S", "K", "default", 100), "default") << path;
+  }
 }
 
 }  // namespace

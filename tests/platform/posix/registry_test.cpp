@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -172,6 +175,31 @@ TEST_F(RegistryTest, SavesFromTwoProcessesAtOnceLoseNothing) {
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(registry_->LoadNumber(kKey, "first" + std::to_string(i)), static_cast<uint32_t>(i));
     EXPECT_EQ(registry_->LoadNumber(kKey, "second" + std::to_string(i)), static_cast<uint32_t>(i));
+  }
+}
+
+// A settings file replaced by a link to an endless device, a pipe, or a file
+// far too large gives the defaults at once, and a save puts it aside.
+TEST_F(RegistryTest, OnlyAPlainFileOfSensibleSizeIsRead) {
+  std::filesystem::create_directories(folder_ / "config");
+  const std::function<void()> replacements[] = {
+      [&] { std::filesystem::create_symlink("/dev/zero", File()); },
+      [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); },
+      [&] {
+        WriteFileBytes(File(), "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\Tavrolunde]\n\"A\"=dword:00000001\n" +
+                                   std::string(2 << 20, '\n'));
+      },
+  };
+  for (const auto& replace : replacements) {
+    std::filesystem::remove(File());
+    std::filesystem::remove(File() + ".damaged");
+    replace();
+    EXPECT_EQ(registry_->LoadNumber(kKey, "A"), std::nullopt);
+    registry_->SaveNumber(kKey, "B", 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(File())));
+    EXPECT_EQ(registry_->LoadNumber(kKey, "B"), 2u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(File() + ".damaged")));
   }
 }
 

@@ -288,6 +288,44 @@ TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
   EXPECT_EQ(AllEntries(*other).size(), 2u);
 }
 
+// A file that no row names is what a killed run left between Create and
+// Commit. The store removes such files when it opens, but only while no other
+// user has it open: that user may be about to commit them.
+TEST_F(UrlCacheTest, FilesNoRowNamesGoWhenTheStoreOpensUnshared) {
+  std::string committed;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/kept.html", "kept", &committed));
+  const std::string pending = NewFile("http://h/pending.html", "pending");
+  const std::string folder = committed.substr(0, committed.rfind('/') + 1);
+  const std::string stray = folder + "stray.tmp";
+  WriteFileBytes(stray, "left by hand");
+  std::filesystem::create_directory(folder + "subfolder");
+
+  auto other = OpenUrlCache(Store());
+  CacheEntryInfo entry;
+  EXPECT_EQ(other->Lookup("http://h/kept.html", entry), LookupResult::Found);
+  EXPECT_TRUE(FileExists(pending)) << "the first user may still commit it";
+  CommitRequest request;
+  request.url = "http://h/pending.html";
+  request.localFileName = pending;
+  ASSERT_TRUE(cache_->Commit(request));
+
+  cache_.reset();
+  other.reset();
+  auto reopened = OpenUrlCache(Store());
+  std::string abandoned;
+  ASSERT_TRUE(reopened->Create("http://h/abandoned.html", 1, "", abandoned));
+  EXPECT_EQ(AllEntries(*reopened).size(), 2u);
+  reopened.reset();
+
+  auto last = OpenUrlCache(Store());
+  EXPECT_EQ(last->Lookup("http://h/kept.html", entry), LookupResult::Found);
+  EXPECT_TRUE(FileExists(committed));
+  EXPECT_TRUE(FileExists(pending));
+  EXPECT_FALSE(FileExists(stray));
+  EXPECT_FALSE(FileExists(abandoned));
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "subfolder"));
+}
+
 TEST_F(UrlCacheTest, AStoreThatCannotBeMadeFailsEveryCall) {
   WriteFileBytes(folder_ / "blocker", "a file where the store folder should be");
   auto broken = OpenUrlCacheFolder(folder_ / "blocker/urlcache");
