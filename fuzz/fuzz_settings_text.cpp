@@ -5,12 +5,28 @@
 
 #include "fuzz_support.h"
 #include "platform/posix/registry_text.h"
+#include "text/ascii.h"
+
+namespace {
+
+using tavrolunde::platform::registry_text::Key;
+
+const Key& FirstKeyNamed(const std::vector<Key>& keys, std::string_view path) {
+  for (const Key& key : keys) {
+    if (tavrolunde::ascii::EqualsIgnoringCase(key.path, path)) return key;
+  }
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace tavrolunde::platform;
   const auto keys = registry_text::Parse(tavrolunde::fuzzing::AsText(data, size));
   if (!keys) return 0;
   for (const registry_text::Key& key : *keys) {
+    // Of keys named alike only the first counts, as it does for values.
+    if (&FirstKeyNamed(*keys, key.path) != &key) continue;
     for (const registry_text::Value& value : key.values) {
       const std::string* found = registry_text::FindData(*keys, key.path, value.name);
       if (found == nullptr) std::abort();
