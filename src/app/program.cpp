@@ -1,6 +1,6 @@
 // Program start-up and shut-down. The URL history is the one service whose
-// failure ends the program at once; it is reported in fixed English because
-// no language is chosen before the window initialises.
+// failure ends the program at once; it is reported in the history port's
+// fixed English, because no language is chosen before the window initialises.
 #include "app/program.h"
 
 #include "platform/paths.h"
@@ -22,7 +22,10 @@ ProgramResources::ProgramResources(const platform::Profile& profile,
   session_.languageFolder = std::move(languageFolder);
   session_.system = &system;
   history_ = platform::OpenUrlHistory(profile);
-  if (!history_) return;
+  if (!history_) {
+    historyFailure_ = platform::UrlHistoryFailureText(profile);
+    return;
+  }
   cache_ = platform::OpenUrlCache(profile);
   registry_ = platform::OpenRegistry(profile);
   session_.history = history_.get();
@@ -40,7 +43,7 @@ int RunProgram(const ProgramPorts& ports) {
   ProgramResources resources(
       ports.profile ? *ports.profile : platform::DefaultProfile(), ports.languageFolder, *system);
   if (!resources.HistoryOpened()) {
-    if (ports.showStartupError) ports.showStartupError(kHistoryFailedText, kHistoryFailedCaption);
+    if (ports.showStartupError) ports.showStartupError(resources.HistoryFailure(), kHistoryFailedCaption);
     return 0;
   }
   if (ports.runMainWindow) ports.runMainWindow(resources.session());

@@ -14,8 +14,8 @@
 
 namespace tavrolunde::app {
 
-// Shown without a window and without looking up a language: none is loaded yet.
-inline constexpr const char* kHistoryFailedText = "CoCreateInstance for CLSID_CUrlHistory";
+// Shown without a window and without looking up a language: none is loaded
+// yet. The text is the history port's own (platform::UrlHistoryFailureText).
 inline constexpr const char* kHistoryFailedCaption = "Error";
 
 // The services of one profile wired into a Session. The history is opened
@@ -30,11 +30,14 @@ class ProgramResources {
   ProgramResources& operator=(const ProgramResources&) = delete;
 
   bool HistoryOpened() const { return history_ != nullptr; }
+  // Why the history could not be opened, in the platform's terms.
+  const std::string& HistoryFailure() const { return historyFailure_; }
   // session().window stays null: the front-end points it at its window.
   Session& session() { return session_; }
 
  private:
   std::unique_ptr<platform::UrlHistory> history_;
+  std::string historyFailure_;
   std::unique_ptr<platform::UrlCache> cache_;
   std::unique_ptr<platform::Registry> registry_;
   Session session_;

@@ -25,4 +25,9 @@ class UrlHistory {
 // The history of the profile; null when it cannot be opened.
 std::unique_ptr<UrlHistory> OpenUrlHistory(const Profile& profile);
 
+// The text for the error box when OpenUrlHistory(profile) has just failed: what
+// this platform's history could not do, and the system's reason. (The Windows
+// service names the call that failed to make its history object.)
+std::string UrlHistoryFailureText(const Profile& profile);
+
 }  // namespace tavrolunde::platform

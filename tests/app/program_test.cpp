@@ -17,7 +17,8 @@ namespace {
 TEST_F(AppTest, HistoryThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
   const std::string folder = profile.Folder() + "/broken";
   // A folder where the history file should be cannot be opened as one.
-  std::filesystem::create_directories(platform::PathsOf(platform::Profile{folder}).historyFile);
+  const std::string historyFile = platform::PathsOf(platform::Profile{folder}).historyFile;
+  std::filesystem::create_directories(historyFile);
 
   std::vector<std::string> shown;
   bool windowRan = false;
@@ -31,7 +32,12 @@ TEST_F(AppTest, HistoryThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
   ports.runMainWindow = [&](Session&) { windowRan = true; };
 
   EXPECT_EQ(app::RunProgram(ports), 0);
-  EXPECT_EQ(shown, std::vector<std::string>{"Error: CoCreateInstance for CLSID_CUrlHistory"});
+  // The Linux port names its own operation and the system's reason.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Error: Cannot open the URL history " + historyFile + ": ", 0), 0u)
+      << shown[0];
+  EXPECT_EQ(shown[0].find("CoCreateInstance"), std::string::npos);
+  EXPECT_EQ(shown[0].find("unknown reason"), std::string::npos) << shown[0];
   EXPECT_FALSE(windowRan);
 }
 

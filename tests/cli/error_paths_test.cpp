@@ -93,7 +93,9 @@ TEST_F(ErrorPathsTest, UnusableHistoryEndsTheProgramAtStart) {
   setup.arguments[1] = Work("blocked");
   const ProgramResult result = RunToEnd(setup);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Error: CoCreateInstance for CLSID_CUrlHistory\n");
+  EXPECT_EQ(result.err.rfind("Error: Cannot open the URL history " + blocked.historyFile + ": ", 0), 0u)
+      << result.err;
+  EXPECT_EQ(result.err.find("CoCreateInstance"), std::string::npos);
   EXPECT_EQ(result.out, "");
 }
 

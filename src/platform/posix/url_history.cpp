@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/filetime.h"
+#include "platform/last_error.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
@@ -91,6 +92,13 @@ std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   // file that is not a database.
   if (!db || !db->Exec("PRAGMA journal_mode=WAL") || !db->Exec(kSchema)) return nullptr;
   return std::make_unique<SqliteUrlHistory>(std::move(db));
+}
+
+std::string UrlHistoryFailureText(const Profile& profile) {
+  const std::string file = PathsOf(profile).historyFile;
+  std::string reason = SystemErrorText(LastError());
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return "Cannot open the URL history " + file + ": " + (reason.empty() ? "unknown reason" : reason);
 }
 
 }  // namespace tavrolunde::platform

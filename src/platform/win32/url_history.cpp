@@ -86,4 +86,6 @@ std::unique_ptr<UrlHistory> OpenUrlHistory(const Profile&) {
   return std::make_unique<ComUrlHistory>(std::move(apartment), std::move(history));
 }
 
+std::string UrlHistoryFailureText(const Profile&) { return "CoCreateInstance for CLSID_CUrlHistory"; }
+
 }  // namespace tavrolunde::platform

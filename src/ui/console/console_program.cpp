@@ -97,8 +97,8 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   ConsoleSystem system(*realSystem, commandLine.open);
   app::ProgramResources resources(profile, "", system);
   if (!resources.HistoryOpened()) {
-    streams.WriteError(std::string(app::kHistoryFailedCaption) + ": " +
-                       app::kHistoryFailedText + "\n");
+    streams.WriteError(std::string(app::kHistoryFailedCaption) + ": " + resources.HistoryFailure() +
+                       "\n");
     return kExitFailed;
   }
   if (profileMissing && platform::ProfileFolderExists(profile)) {
