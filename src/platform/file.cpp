@@ -22,27 +22,27 @@ bool NotOpen() {
 
 void NativeFileCloser::operator()(NativeFile* file) const { native::CloseFile(file); }
 
-File::File(const std::string& path, FileMode mode) : path_(path) {
-  if (faults::ShouldFail(faults::FileOp::Open, path)) return;
+File::File(const std::string& path, FileMode mode) : path_(path), seamPath_(native::SeamPath(path)) {
+  if (faults::ShouldFail(faults::FileOp::Open, seamPath_)) return;
   native_.reset(native::OpenFile(path, mode));
 }
 
 bool File::Read(void* buffer, std::size_t size, std::size_t& done) {
   done = 0;
   if (!IsOpen()) return NotOpen();
-  if (faults::ShouldFail(faults::FileOp::Read, path_)) return false;
+  if (faults::ShouldFail(faults::FileOp::Read, seamPath_)) return false;
   return native::ReadFile(*native_, buffer, size, done);
 }
 
 bool File::Write(const void* data, std::size_t size) {
   if (!IsOpen()) return NotOpen();
-  if (faults::ShouldFail(faults::FileOp::Write, path_)) return false;
+  if (faults::ShouldFail(faults::FileOp::Write, seamPath_)) return false;
   return native::WriteFile(*native_, data, size);
 }
 
 bool File::Seek(uint64_t offset) {
   if (!IsOpen()) return NotOpen();
-  if (faults::ShouldFail(faults::FileOp::Seek, path_)) return false;
+  if (faults::ShouldFail(faults::FileOp::Seek, seamPath_)) return false;
   return native::SeekFile(*native_, offset);
 }
 

@@ -54,6 +54,7 @@ class File {
 
  private:
   std::string path_;
+  std::string seamPath_;  // what the test seam matches (native::SeamPath)
   std::unique_ptr<NativeFile, NativeFileCloser> native_;
 };
 

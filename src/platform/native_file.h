@@ -12,6 +12,9 @@
 
 namespace tavrolunde::platform::native {
 
+// The path the test seam matches for a file opened as `path`: the path itself,
+// unless the platform reaches a file without a name through a path of its own.
+std::string SeamPath(const std::string& path);
 // Null when the file cannot be opened, also when the path names a folder.
 NativeFile* OpenFile(const std::string& path, FileMode mode);
 bool ReadFile(NativeFile& file, void* buffer, std::size_t size, std::size_t& done);

@@ -8,9 +8,10 @@
 //  1. Overwrite question: a target that opens for writing is asked about; any
 //     answer but Yes ends the job (A). A target that exists but cannot be
 //     opened for writing (read-only) is not replaced: B.
-//  2. The new archive is created as a temporary file in the target's folder;
-//     none: B. The temporary index file is made in the temporary folder; none:
-//     C. The index header follows (D).
+//  2. The new archive is created as a pending file in the target's folder
+//     (no name yet where the filesystem allows); none: B. The temporary index
+//     file is made in the temporary folder the same way; none: C. The index
+//     header follows (D).
 //  3. Counting pass: jobTotal = transferable entries; an enumeration failure is
 //     shown and the count reached stands.
 //  4. Main pass, per transferable entry: title percentage, then the entry is
@@ -24,8 +25,9 @@
 //     from the second on a stop request ends the pass as a success; what was
 //     read by then is written.
 //  5. The count is patched (also after a stop), the index file closed and added
-//     last ("Adding index file"), the archive closed, flushed and renamed over
-//     the target. Success: empty status text, title "Tavrolunde".
+//     last ("Adding index file"), the archive closed, flushed and published
+//     over the target with the old archive's permission bits (a new one is
+//     private: it holds cookies). Success: empty status text, title "Tavrolunde".
 //
 // Failure paths (the new archive is removed on each; an old one stays as it was)
 //  A  answer not Yes: nothing created.
@@ -45,15 +47,15 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "archive/zip_archive.h"
 #include "feedback/job_feedback.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
-#include "platform/temp_file.h"
+#include "platform/pending_file.h"
 #include "transfer/export_pipeline.h"
-#include "transfer/file_remover.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
 #include "transfer/transferable.h"
@@ -70,9 +72,9 @@ constexpr std::size_t kIndexErrorTextBuffer = 100;
 struct ExportRun {
   Session& session;
   const std::string& target;
-  FileRemover newArchive;
+  std::optional<platform::PendingFile> newArchive;
   archive::Archive archive;
-  FileRemover indexFile;
+  std::optional<platform::PendingFile> indexFile;
   platform::File index;
   JobOutcome outcome;
   uint32_t entriesRead = 0;  // numbers the data entries; written ones follow
@@ -236,8 +238,8 @@ PassEnd WriteEntriesAndIndex(ExportRun& run) {
   return run.index.Close() ? pass : PassEnd::Failed;
 }
 
-// Closes the archive, flushes it to the disk and moves it over the target, so
-// that the target is either the old archive or the complete new one.
+// Closes the archive and gives it the target's name in one step, so that the
+// target is either the old archive or the complete new one.
 bool PublishArchive(ExportRun& run) {
   const archive::ZipResult closed = archive::CloseArchive(std::move(run.archive));
   if (closed != archive::ZR_OK) {
@@ -245,36 +247,34 @@ bool PublishArchive(ExportRun& run) {
     run.outcome.Fail(ShowZipResult(run.session, closed, kIndexErrorTextBuffer), run.target, code);
     return false;
   }
-  platform::File written(run.newArchive.Path(), platform::FileMode::WriteExisting);
-  if (!written.IsOpen() || !written.Sync() || !written.Close() ||
-      !platform::RenameFile(run.newArchive.Path(), run.target)) {
+  if (!run.newArchive->Publish(run.target)) {
     const platform::ErrorCode code = ReportLastError(run.session);
     run.outcome.FailWithSystemError(run.target, code);
     return false;
   }
-  run.newArchive.Keep();
   return true;
 }
 
-// The new archive is made as a temporary file in the target's folder, so that
-// renaming it over the target later replaces the old archive in one step.
+// The new archive has no name until it is complete (where the filesystem
+// allows), so a killed export leaves nothing beside the target; publishing
+// it replaces the old archive in one step and keeps its permission bits.
 bool CreateNewArchive(ExportRun& run) {
-  run.newArchive = FileRemover(platform::CreateTempFile(FolderOf(run.target), "tavrolunde"));
-  if (run.newArchive.Empty()) return false;
-  run.archive = archive::CreateArchive(run.newArchive.Path(), 0, archive::KindFile);
+  run.newArchive.emplace(FolderOf(run.target));
+  if (!run.newArchive->Valid()) return false;
+  run.archive = archive::CreateArchive(run.newArchive->Path(), 0, archive::KindFile);
   return run.archive != nullptr;
 }
 
 bool CreateIndexFile(ExportRun& run) {
-  run.indexFile = FileRemover(platform::CreateTempFile(run.session.tempDirectory, "tavrolunde"));
-  if (run.indexFile.Empty()) return false;
-  run.index = platform::File(run.indexFile.Path(), platform::FileMode::CreateAlways);
+  run.indexFile.emplace(run.session.tempDirectory);
+  if (!run.indexFile->Valid()) return false;
+  run.index = platform::File(run.indexFile->Path(), platform::FileMode::CreateAlways);
   return run.index.IsOpen();
 }
 
 JobOutcome FailureTail(ExportRun& run) {
   run.archive.reset();
-  run.newArchive.RemoveNow();
+  run.newArchive.reset();
   UnlockControls(run.session);
   SetStatusText(run.session, "Error");
   return run.outcome;
@@ -291,7 +291,7 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
     return declined;
   }
 
-  ExportRun run{session, archivePath, FileRemover(), nullptr, FileRemover(), platform::File(), {}};
+  ExportRun run{session, archivePath, std::nullopt, nullptr, std::nullopt, platform::File(), {}};
   if (target == TargetCheck::Locked || !CreateNewArchive(run)) {  // B
     const platform::ErrorCode code =
         target == TargetCheck::Locked ? lockError : platform::LastError();
@@ -299,7 +299,7 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
     return FailedOutcome("Cannot create ZIP file", archivePath, code);
   }
   if (!CreateIndexFile(run)) {  // C
-    const std::string file = run.indexFile.Empty() ? session.tempDirectory : run.indexFile.Path();
+    const std::string file = session.tempDirectory;
     const platform::ErrorCode code = ReportLastError(session);
     session.window->SetTitle(kProgramTitle);
     JobOutcome outcome;
@@ -310,18 +310,18 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
   const PassEnd pass = WriteEntriesAndIndex(run);
   if (pass == PassEnd::Failed) {  // D
     const platform::ErrorCode code = ReportLastError(session);
-    run.outcome.FailWithSystemError(run.indexFile.Path(), code);
+    run.outcome.FailWithSystemError(session.tempDirectory, code);
     run.index = platform::File();
-    run.indexFile.RemoveNow();
+    run.indexFile.reset();
     return FailureTail(run);
   }
 
   SetStatusText(session, LookupText(session, "Adding index file"));
   const archive::ZipResult added =
-      archive::AddEntry(run.archive.get(), kIndexEntryName, run.indexFile.Path().c_str(), 0,
+      archive::AddEntry(run.archive.get(), kIndexEntryName, run.indexFile->Path().c_str(), 0,
                         archive::KindFile);
   const platform::ErrorCode addError = platform::LastError();
-  run.indexFile.RemoveNow();
+  run.indexFile.reset();
   if (added != archive::ZR_OK) {  // E
     run.outcome.Fail(ShowZipResult(session, added, kIndexErrorTextBuffer), archivePath, addError);
     return FailureTail(run);

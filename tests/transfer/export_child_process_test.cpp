@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "feedback/job_feedback.h"
 #include "platform/url_cache.h"
 #include "support/fake_system.h"
 #include "support/recording_window.h"
+#include "support/kill_rounds.h"
 #include "transfer/python_zip.h"
 #include "transfer/transfer_fixture.h"
 
@@ -82,8 +84,10 @@ class ExportInAnotherProcess : public ::testing::Test {
   std::string Target() { return OutFolder() + "/cache.zip"; }
 
   // Runs this test program again as the child; `shellSetup` runs first in the
-  // shell that starts it. Returns the child's exit code.
-  int RunChild(const std::string& scenario, const std::string& shellSetup) {
+  // shell that starts it, `afterStart` right behind the command (to run it in
+  // the background and kill it). Returns the child's exit code.
+  int RunChild(const std::string& scenario, const std::string& shellSetup,
+               const std::string& afterStart = "") {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string rcFile = profile.Folder() + "/child.rc";
     setenv(kScenarioVariable, scenario.c_str(), 1);
@@ -91,7 +95,7 @@ class ExportInAnotherProcess : public ::testing::Test {
     setenv("TAVROLUNDE_TRANSFER_TARGET", Target().c_str(), 1);
     setenv("TAVROLUNDE_TRANSFER_RESULT", ResultFile().c_str(), 1);
     const std::string command = "sh -c \"" + shellSetup + " '" + self +
-                                "' --gtest_filter='ExportInAnotherProcess.*' >/dev/null 2>&1;"
+                                "' --gtest_filter='ExportInAnotherProcess.*' >/dev/null 2>&1 " + afterStart + ";"
                                 " echo \\$? > '" + rcFile + "'\"";
     std::system(command.c_str());
     unsetenv(kScenarioVariable);
@@ -126,11 +130,28 @@ TEST_F(ExportInAnotherProcess, ACrashMidExportLeavesTheOldArchive) {
 
   EXPECT_EQ(ReadFileBytes(Target()), old);
   ExpectOldArchiveImports();
-  // Only the unfinished archive beside it tells of the crash.
-  const std::vector<std::string> files = FilesIn(OutFolder());
-  ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0], "cache.zip");
-  EXPECT_EQ(files[1].substr(0, 3), "tav");
+  // The unfinished archive and the index had no names: nothing tells of the crash.
+  EXPECT_EQ(FilesIn(OutFolder()), std::vector<std::string>{"cache.zip"});
+  EXPECT_TRUE(profile.TempFiles().empty());
+}
+
+// Killed at any moment, an export leaves the old archive or the complete new
+// one, and no file beside it or in the temporary folder.
+TEST_F(ExportInAnotherProcess, KillsAtRandomMomentsLeaveNothingBehind) {
+  const std::string old = MakeOldArchive();
+  for (int i = 0; i < 40; ++i) {
+    profile.AddEntry("http://new/p" + std::to_string(i), std::string(20000 + i, 'n'));
+  }
+  std::mt19937 random(4242);
+  for (int round = 0, rounds = testing::KillRounds(3); round < rounds; ++round) {
+    const std::string delay = "0.0" + std::to_string(random() % 10) + std::to_string(random() % 10);
+    RunChild("plain", "", "& child=\\$!; sleep " + delay + "; kill -9 \\$child; wait \\$child");
+    const std::string now = ReadFileBytes(Target());
+    if (now != old) EXPECT_EQ(testing::ReadArchiveWithPython(Target()).records.size(), 42u);
+    EXPECT_EQ(FilesIn(OutFolder()), std::vector<std::string>{"cache.zip"}) << "round " << round;
+    EXPECT_TRUE(profile.TempFiles().empty()) << "round " << round;
+    if (HasFailure()) return;
+  }
 }
 
 TEST_F(ExportInAnotherProcess, AFullDiskUnderTheArchiveLayerKeepsTheOldArchive) {

@@ -78,6 +78,15 @@ class NativeFile {
 
 namespace native {
 
+// A file without a name, reached through /proc/self/fd, goes by the folder it
+// was made in, as the link reads ("/folder/#123 (deleted)").
+std::string SeamPath(const std::string& path) {
+  if (!path.starts_with("/proc/self/fd/")) return path;
+  char target[4096];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : path;
+}
+
 NativeFile* OpenFile(const std::string& path, FileMode mode) {
   int fd;
   do {

@@ -35,6 +35,8 @@ class NativeFile {
 
 namespace native {
 
+std::string SeamPath(const std::string& path) { return path; }
+
 NativeFile* OpenFile(const std::string& path, FileMode mode) {
   DWORD access = GENERIC_WRITE, share = 0, disposition = OPEN_EXISTING;
   switch (mode) {
