@@ -15,7 +15,8 @@
 //  3. Record k: title percentage; record read; entry k described; the record
 //     must be complete, within the limits, named as entry k, and entry k's
 //     size plausible for the archive, else "Index is damaged" ends the loop as
-//     a success. Entry k extracted into a block of its size + 1 zero byte.
+//     a success. Entry k is read in pieces of fixed size straight into its
+//     new local file; the page title is looked for in its first megabyte.
 //  4. Newer wins: a cache entry whose last-modified time is the record's or
 //     later is kept, and so is one the store cannot look up; the URL is shown.
 //     Otherwise a new local file is created, written and committed with the
@@ -34,7 +35,7 @@
 //  K  another tag: "Incompatible version of cache file".
 //  L  describing or extracting entry k fails: the archive layer's text.
 //  M  writing a new local file fails: the system error; that file is removed.
-//  Skipped without a message: a block that cannot be allocated, a cache
+//  Skipped without a message (the entry still read through): a cache
 //  entry or local file that cannot be made, a commit that fails (its new file
 //  is removed). No temporary file is made at all: the system error.
 //
@@ -45,7 +46,6 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -53,8 +53,9 @@
 #include "platform/last_error.h"
 #include "feedback/job_feedback.h"
 #include "platform/file.h"
-#include "platform/temp_file.h"
+#include "platform/pending_file.h"
 #include "report/site_report.h"
+#include "transfer/entry_stream.h"
 #include "transfer/file_remover.h"
 #include "transfer/history_entry.h"
 #include "transfer/index_file.h"
@@ -67,6 +68,9 @@ namespace tavrolunde::transfer {
 namespace {
 
 constexpr std::size_t kZipErrorTextBuffer = 1000;
+// A page's title is looked for in this many of its first bytes: what an
+// import holds of an entry stays the same whatever the entry's size.
+constexpr std::size_t kTitleWindow = 1 << 20;
 
 struct ImportRun {
   Session& session;
@@ -104,27 +108,45 @@ bool CacheKeepsItsEntry(Session& session, const IndexRecord& record) {
   return true;
 }
 
-// Puts the data in a new local file and commits it. False only when writing
-// the file fails (M); the old entry of the URL is untouched until the commit.
-bool RecreateEntry(ImportRun& run, const IndexRecord& record, const char* data,
-                   std::size_t length) {
+// Step 4 for a record the cache does not keep: a new local file receives the
+// entry piece by piece and is committed. False when reading the entry (L) or
+// writing the file (M) fails; the new file then goes, and the old entry of
+// the URL is untouched, as it is until the commit. A cache entry or file that
+// cannot be made skips the record, but the entry is still read through, so a
+// damaged one fails the same way whatever the cache does.
+bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t length) {
   Session& session = run.session;
   std::string localFileName;
-  if (!session.cache->Create(record.url, length, "", localFileName)) {
-    ++run.outcome.entriesSkipped;
-    return true;
+  FileRemover uncommitted;
+  platform::File file;
+  if (session.cache->Create(record.url, length, "", localFileName)) {
+    uncommitted = FileRemover(localFileName);
+    file = platform::File(localFileName, platform::FileMode::CreateAlways);
   }
-  FileRemover uncommitted(localFileName);
-  platform::File file(localFileName, platform::FileMode::CreateAlways);
-  if (!file.IsOpen()) {
-    ++run.outcome.entriesSkipped;
-    return true;
+  const bool created = file.IsOpen();
+  if (created) SetStatusText(session, record.url);
+  std::string head;  // the page's first bytes, where its title is looked for
+  archive::ZipResult result = archive::ZR_OK;
+  const StreamEnd end = StreamEntry(
+      run.archive, k, length,
+      [&](const char* data, std::size_t size) {
+        head.append(data, std::min(size, kTitleWindow - head.size()));
+        return !created || file.Write(data, size);
+      },
+      result);
+  if (end == StreamEnd::Damaged) {  // L
+    const platform::ErrorCode code = platform::LastError();
+    run.outcome.Fail(ShowZipResult(session, result), run.archivePath, code);
+    return false;
   }
-  SetStatusText(session, record.url);
-  if (!file.Write(data, length) || !file.Close()) {
+  if (end == StreamEnd::SinkStopped || (created && !file.Close())) {  // M
     const platform::ErrorCode code = ReportLastError(session);
     run.outcome.FailWithSystemError(localFileName, code);
     return false;
+  }
+  if (!created) {
+    ++run.outcome.entriesSkipped;
+    return true;
   }
   platform::CommitRequest request;
   request.url = record.url;
@@ -139,33 +161,26 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, const char* data,
   }
   uncommitted.Keep();
   ++run.outcome.entriesRestored;
-  AddHistoryEntry(session.history, record.url, std::string_view(data, length), record.headers);
+  AddHistoryEntry(session.history, record.url, head, record.headers);
   return true;
 }
 
-// Steps 3 (extraction) and 4 for a record that matched entry k.
+// Steps 3 (extraction) and 4 for a record that matched entry k. An entry the
+// cache keeps is still read through to its CRC-32.
 bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
                    const archive::EntryInfo& info) {
-  const auto length = static_cast<std::size_t>(info.uncompressedSize);
-  std::unique_ptr<char[]> block(new (std::nothrow) char[length + 1]());
-  if (!block) {
-    ++run.outcome.entriesSkipped;
-    return true;
-  }
-  const archive::ZipResult extracted =
-      archive::ExtractEntry(run.archive, k, block.get(), length, archive::KindMemory);
-  if (extracted != archive::ZR_OK && extracted != archive::ZR_MORE) {  // L
+  const auto length = static_cast<uint64_t>(info.uncompressedSize);
+  if (!CacheKeepsItsEntry(run.session, record)) return RecreateEntry(run, k, record, length);
+  archive::ZipResult result = archive::ZR_OK;
+  if (StreamEntry(run.archive, k, length, [](const char*, std::size_t) { return true; }, result) !=
+      StreamEnd::Intact) {  // L
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, extracted), run.archivePath, code);
+    run.outcome.Fail(ShowZipResult(run.session, result), run.archivePath, code);
     return false;
   }
-  block[length] = '\0';
-  if (CacheKeepsItsEntry(run.session, record)) {
-    ++run.outcome.entriesKept;
-    SetStatusText(run.session, record.url);
-    return true;
-  }
-  return RecreateEntry(run, record, block.get(), length);
+  ++run.outcome.entriesKept;
+  SetStatusText(run.session, record.url);
+  return true;
 }
 
 LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
@@ -258,8 +273,10 @@ JobOutcome ExtractIndex(Session& session, archive::ArchiveHandle* archive,
 }  // namespace
 
 JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
-  FileRemover indexFile(platform::CreateTempFile(session.tempDirectory, "tavrolunde"));
-  if (indexFile.Empty()) {
+  // Without a name where the filesystem allows, so a killed import leaves no
+  // index behind.
+  platform::PendingFile indexFile(session.tempDirectory);
+  if (!indexFile.Valid()) {
     const platform::ErrorCode code = ReportLastError(session);
     JobOutcome outcome;
     outcome.FailWithSystemError(session.tempDirectory, code);

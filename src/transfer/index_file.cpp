@@ -183,6 +183,7 @@ RecordRead ReadIndexRecord(platform::File& file, uint64_t& bytesLeft, IndexRecor
 
   uint32_t headerSize = 0;
   if (Got got = ReadU32(file, bytesLeft, headerSize); got != Got::All) return Outcome(got);
+  if (headerSize > kMaxHeaderSize) return RecordRead::Damaged;
   if (Got got = ReadBytes(file, bytesLeft, headerSize, record.headers); got != Got::All) {
     return Outcome(got);
   }

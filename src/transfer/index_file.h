@@ -26,8 +26,9 @@
 // Known limits. Url with its zero byte is at most 10000 bytes and EntryName at
 // most 259 bytes: both jobs hold them in fixed buffers of those sizes, so the
 // writer never produces more and the reader treats more as a damaged index.
-// Headers have no fixed limit; the reader refuses a HeaderSize larger than the
-// rest of the file. Lengths are 32 bits wide, so no field, and no count,
+// Headers have no limit in the format; the reader refuses a HeaderSize larger
+// than the rest of the file or than kMaxHeaderSize, so that what an import
+// holds in memory does not follow what an archive claims. Lengths are 32 bits wide, so no field, and no count,
 // reaches 4 GiB. Nothing in the file checks its own integrity: a cut or
 // altered index is found only when a record's EntryName fails to match the
 // data entry at its position.
@@ -50,6 +51,8 @@ inline constexpr std::size_t kRecordFixedSize = 32;  // the six 4- and 8-byte fi
 inline constexpr uint32_t kMaxUrlLength = 10000;
 // EntryName without terminator (a 260-byte buffer holds it with one).
 inline constexpr uint32_t kMaxEntryNameLength = 259;
+// Far above the few kilobytes of response headers any cache entry holds.
+inline constexpr uint32_t kMaxHeaderSize = 16u << 20;
 
 struct IndexRecord {
   std::string url;      // without the terminating zero byte

@@ -215,12 +215,13 @@ ProgramResult RunToEnd(const ProgramSetup& setup, double seconds) {
 
 namespace tavrolunde::testing {
 
-ProgramResult RunPython(const std::string& script, const std::vector<std::string>& arguments) {
+ProgramResult RunPython(const std::string& script, const std::vector<std::string>& arguments,
+                        double seconds) {
   ProgramSetup setup;
   setup.executable = "python3";
   setup.arguments = {"-c", script};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
-  return RunToEnd(setup);
+  return RunToEnd(setup, seconds);
 }
 
 }  // namespace tavrolunde::testing

@@ -60,6 +60,7 @@ class RunningProgram {
 ProgramResult RunToEnd(const ProgramSetup& setup, double seconds = 120);
 
 // Runs a Python 3 script with arguments; an independent reader of archives.
-ProgramResult RunPython(const std::string& script, const std::vector<std::string>& arguments);
+ProgramResult RunPython(const std::string& script, const std::vector<std::string>& arguments,
+                        double seconds = 120);
 
 }  // namespace tavrolunde::testing
