@@ -11,7 +11,7 @@ FUZZ_SMOKE_SECONDS ?= 15
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup configure build build-program build-asan build-fuzz windows run package test test-plain test-asan test-fuzz test-windows fuzz bench bench-side clean
+.PHONY: setup configure build build-program build-asan build-fuzz windows run package test test-plain test-asan test-fuzz test-windows fuzz kill-loops bench bench-side clean
 
 setup:
 	@scripts/setup.sh
@@ -67,6 +67,16 @@ test-fuzz: build-fuzz
 	@FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 test: test-plain test-asan test-fuzz
+
+# The kill loops and two-process runs with many rounds, and the import of a
+# 1 GiB entry; the test command runs the same tests with a few rounds and a
+# 256 MiB entry.
+KILL_ROUNDS ?= 30
+kill-loops: build
+	@cd $(BUILD) && TAVROLUNDE_KILL_ROUNDS=$(KILL_ROUNDS) TAVROLUNDE_NO_POWEROFF=1 \
+	  tests/transfer_tests --gtest_filter='*InAnotherProcess*' && \
+	  TAVROLUNDE_KILL_ROUNDS=$(KILL_ROUNDS) tests/platform_tests --gtest_filter='*KillDuringCommits*:UrlCacheProcesses*' && \
+	  TAVROLUNDE_BIG_ENTRY_MIB=1024 tests/cli_tests --gtest_filter='ImportMemory*'
 
 fuzz: build-fuzz
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

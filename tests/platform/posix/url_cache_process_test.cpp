@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/file.h"
 #include "support/scratch.h"
 #include "platform/posix/stores.h"
+#include "support/kill_rounds.h"
 #include "platform/url_cache.h"
 
 namespace tavrolunde::platform {
@@ -78,6 +80,15 @@ void ExpectEveryEntryWhole(const std::string& store) {
     EXPECT_EQ(bytes.size(), entry.sizeLow) << url;
     EXPECT_EQ(entry.headers, "Headers of " + url);
   }
+  // The store, opened by its only user, has removed what the killed process
+  // made but never committed.
+  std::set<std::string> named;
+  for (const auto& [url, entry] : entries) named.insert(entry.localFileName);
+  for (const auto& item : std::filesystem::recursive_directory_iterator(store)) {
+    if (item.is_regular_file() && item.path().parent_path() != std::filesystem::path(store).parent_path()) {
+      EXPECT_TRUE(named.contains(item.path().string())) << "file no row names: " << item.path();
+    }
+  }
 }
 
 class KillDuringCommits : public ::testing::TestWithParam<bool> {};
@@ -86,7 +97,7 @@ TEST_P(KillDuringCommits, LeavesTheOldOrTheNewEntryWithItsWholeFile) {
   ScratchFolder folder;
   const std::string store = folder / "urlcache/";
   std::mt19937 random(12345);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0, rounds = testing::KillRounds(12); round < rounds; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) CommitForever(store, static_cast<unsigned>(round), GetParam());
