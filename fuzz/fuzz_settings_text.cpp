@@ -11,6 +11,8 @@ namespace {
 
 using tavrolunde::platform::registry_text::Key;
 
+constexpr std::size_t kValuesLookedUp = 16;
+
 const Key& FirstKeyNamed(const std::vector<Key>& keys, std::string_view path) {
   for (const Key& key : keys) {
     if (tavrolunde::ascii::EqualsIgnoringCase(key.path, path)) return key;
@@ -24,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace tavrolunde::platform;
   const auto keys = registry_text::Parse(tavrolunde::fuzzing::AsText(data, size));
   if (!keys) return 0;
-  for (const registry_text::Key& key : *keys) {
+  for (std::size_t k = 0; k < keys->size() && k < kValuesLookedUp; ++k) {
+    const registry_text::Key& key = (*keys)[k];
     // Of keys named alike only the first counts, as it does for values.
     if (&FirstKeyNamed(*keys, key.path) != &key) continue;
-    for (const registry_text::Value& value : key.values) {
+    // A few keys and values: every lookup walks them, and a check of all of
+    // them would make the target itself quadratic.
+    for (std::size_t v = 0; v < key.values.size() && v < kValuesLookedUp; ++v) {
+      const registry_text::Value& value = key.values[v];
       const std::string* found = registry_text::FindData(*keys, key.path, value.name);
       if (found == nullptr) std::abort();
       registry_text::TextOf(*found);

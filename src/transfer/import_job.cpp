@@ -301,7 +301,8 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
     ReadIndexAndRestore(run);
     outcome = std::move(run.outcome);
   } else {  // J
-    outcome = FailedOutcome("", indexFile.Path(), platform::LastError());
+    // The index file has no name of its own: its folder stands for it.
+    outcome = FailedOutcome("", session.tempDirectory, platform::LastError());
   }
   session.window->SetTitle(kProgramTitle);
   return outcome;

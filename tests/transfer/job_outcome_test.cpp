@@ -162,9 +162,7 @@ std::vector<OutcomeCase> ExportCases() {
        [](Stage& s) {
          s.profile.window().OnStatus([&s](const std::string& text) {
            if (text != "Adding index file") return;
-           for (const std::string& name : s.profile.TempFiles()) {
-             std::filesystem::remove(s.Temp() + name);
-           }
+           platform::faults::Fail(FileOp::Open, s.Temp(), platform::ErrorDiskFull());
          });
        },
        E::Failed, "Couldn't create/open file", FileIs::Archive, 1, 3, 0, 0, 0, 1, "", ""},
