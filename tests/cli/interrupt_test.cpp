@@ -42,15 +42,29 @@ class InterruptTest : public CliTest {
     large_ = nullptr;
   }
 
-  // The archive goes into a folder of its own; anything showing up there means
-  // the export is under way.
+  // The archive goes into a folder of its own. It has no name there while it
+  // is written, so the export is under way once the program holds a file open
+  // in that folder (or a pending name shows up where none can be nameless).
   std::string ArchivePath() {
     fs::create_directories(Work("out"));
     return Work("out/large.zip");
   }
-  void WaitUntilExportWrites() {
+
+  bool WritesIntoOut(const RunningProgram& program) {
+    if (!fs::is_empty(Work("out"))) return true;
+    std::error_code error;
+    const fs::path descriptors = "/proc/" + std::to_string(program.Pid()) + "/fd";
+    for (fs::directory_iterator item(descriptors, error), end; !error && item != end;
+         item.increment(error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(item->path(), unreadable).string().starts_with(Work("out/"))) return true;
+    }
+    return false;
+  }
+
+  void WaitUntilExportWrites(const RunningProgram& program) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fs::is_empty(Work("out")) && std::chrono::steady_clock::now() < deadline) {
+    while (!WritesIntoOut(program) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -74,7 +88,7 @@ int DataEntriesOf(const std::string& check) {
 TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
   const std::string archive = ArchivePath();
   RunningProgram program(Setup(*large_, {"export", archive}));
-  WaitUntilExportWrites();
+  WaitUntilExportWrites(program);
   program.Interrupt();
   const ProgramResult result = program.Wait();
   // 130, as for any program that Ctrl-C ended: `export a.zip && next` stops.
@@ -95,7 +109,7 @@ TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
 
 TEST_F(InterruptTest, SecondCtrlCEndsAtOnce) {
   RunningProgram program(Setup(*large_, {"export", ArchivePath()}));
-  WaitUntilExportWrites();
+  WaitUntilExportWrites(program);
   program.InterruptAndWaitUntilTaken();
   program.Interrupt();
   const auto started = std::chrono::steady_clock::now();

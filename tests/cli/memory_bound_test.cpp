@@ -70,7 +70,7 @@ TEST_F(ImportMemory, AHugeEntryImportsWithinAFixedBound) {
   const std::string archive = Work("zeros.zip");
   const int mebibytes = EntryMebibytes();
   ASSERT_EQ(RunPython(kMakeArchive, {archive, std::to_string(mebibytes)}, kSeconds).exitCode, 0);
-  TestProfile profile;
+  FolderProfile profile;
   const auto [idleStatus, idle] = Peak(profile, {"size"});
   const auto [status, peak] = Peak(profile, {"import", archive, "--no-report"});
   EXPECT_EQ(idleStatus, 0);

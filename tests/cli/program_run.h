@@ -35,6 +35,7 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
+  int Pid() const { return pid_; }
   void Interrupt();  // SIGINT, as Ctrl-C sends it
   // Interrupt, then wait until the process has taken the signal: a second
   // SIGINT sent while the first is still pending would merge with it.

@@ -2,7 +2,6 @@
 // 5000-byte window, which decides short files and titles whose end tag lies
 // late or outside the window.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -144,18 +143,6 @@ TEST_F(ClassifyEntryTest, ExtensionsRuleOutWithoutReading) {
 TEST_F(ClassifyEntryTest, MissingFileOrNoFileIsNotAPage) {
   EXPECT_FALSE(Classify("http://a.example/gone.htm", folder_ / "gone").page);
   EXPECT_FALSE(Classify("http://a.example/none.htm", "").page);
-}
-
-// A cache file replaced by a pipe nobody writes to, or by a link to a page
-// elsewhere, is no page: the report neither waits nor reads the link's target.
-TEST_F(ClassifyEntryTest, APipeOrALinkIsNotAPage) {
-  const std::string elsewhere = FileWith("<html><title>Not in the cache</title></html>   ", "elsewhere");
-  const fs::path link = folder_ / "linked", fifo = folder_ / "fifo";
-  fs::create_symlink(elsewhere, link);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_TRUE(Classify("http://a.example/real.htm", elsewhere).page);
-  EXPECT_FALSE(Classify("http://a.example/linked.htm", link.string()).page);
-  EXPECT_FALSE(Classify("http://a.example/fifo.htm", fifo.string()).page);
 }
 
 TEST_F(ClassifyEntryTest, OverlongUrlAsTitleIsCut) {

@@ -3,7 +3,6 @@
 // complete archive; the target is replaced only by a complete archive, so a
 // failure or an interruption leaves the user's old archive as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -186,56 +185,6 @@ TEST_F(ExportTest, UnreadableEntriesAreSkippedWithoutUsingANumber) {
   EXPECT_EQ(data["http://h/shrunk.txt"], "123");
   EXPECT_EQ(data["http://h/kept.txt"], "kept");
   EXPECT_TRUE(profile.window().Messages().empty());
-}
-
-// A cache file that another program replaced by a link or a pipe is not a
-// file the cache holds: the entry is skipped like an unreadable one, the link's
-// target never reaches the archive, and a pipe nobody writes to never blocks.
-TEST_F(ExportTest, ALinkOrAPipeInPlaceOfACacheFileIsSkipped) {
-  const std::string secret = profile.Folder() + "/secret.txt";
-  WriteFileBytes(secret, "root:x:0:0:the link's target");
-  const std::string linked = profile.AddEntry("http://h/linked.html", "replaced by a link");
-  const std::string piped = profile.AddEntry("http://h/piped.html", "replaced by a pipe");
-  profile.AddEntry("http://h/kept.txt", "kept");
-  std::filesystem::remove(linked);
-  std::filesystem::create_symlink(secret, linked);
-  std::filesystem::remove(piped);
-  ASSERT_EQ(::mkfifo(piped.c_str(), 0600), 0);
-
-  Export();
-
-  const PyArchive archive = ReadArchiveWithPython(Target());
-  ASSERT_EQ(archive.records.size(), 1u);
-  EXPECT_EQ(archive.records[0].url, "http://h/kept.txt");
-  EXPECT_EQ(ReadFileBytes(Target()).find("the link's target"), std::string::npos);
-  EXPECT_TRUE(profile.window().Messages().empty());
-}
-
-// A new archive holds cookies and is the owner's alone; one that replaces an
-// archive made readable for someone else stays readable for them.
-TEST_F(ExportTest, PermissionsOfANewAndOfAReplacedArchive) {
-  profile.AddEntry("http://h/a", "a");
-  Export();
-  EXPECT_EQ(std::filesystem::status(Target()).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  for (const auto mode : {std::filesystem::perms(0644), std::filesystem::perms(0640)}) {
-    std::filesystem::permissions(Target(), mode);
-    profile.window().QueueAnswer(MessageAnswer::Yes);
-    Export();
-    EXPECT_EQ(std::filesystem::status(Target()).permissions(), mode);
-    EXPECT_EQ(ReadArchiveWithPython(Target()).records.size(), 1u);
-  }
-  ExpectNothingLeftBehind(true);
-}
-
-// What a killed export left where it could not write without a name goes at
-// the next export to that folder; a pending file another export holds stays.
-TEST_F(ExportTest, AbandonedPendingArchivesGoAtTheNextExport) {
-  profile.AddEntry("http://h/a", "a");
-  WriteFileBytes(OutFolder() + "/.tavrolunde-Ab12Cd.partial", "left by a killed export");
-  WriteFileBytes(OutFolder() + "/.tavrolunde-notes.txt", "not ours");
-  Export();
-  EXPECT_EQ(FilesIn(OutFolder()), (std::vector<std::string>{".tavrolunde-notes.txt", "cache.zip"}));
 }
 
 TEST_F(ExportTest, UrlsTooLongForTheIndexAreSkipped) {

@@ -300,7 +300,7 @@ TEST_F(UrlCacheTest, FilesNoRowNamesGoWhenTheStoreOpensUnshared) {
   WriteFileBytes(stray, "left by hand");
   std::filesystem::create_directory(folder + "subfolder");
 
-  auto other = OpenUrlCache(Store());
+  auto other = OpenUrlCacheFolder(Store());
   CacheEntryInfo entry;
   EXPECT_EQ(other->Lookup("http://h/kept.html", entry), LookupResult::Found);
   EXPECT_TRUE(FileExists(pending)) << "the first user may still commit it";
@@ -311,13 +311,13 @@ TEST_F(UrlCacheTest, FilesNoRowNamesGoWhenTheStoreOpensUnshared) {
 
   cache_.reset();
   other.reset();
-  auto reopened = OpenUrlCache(Store());
+  auto reopened = OpenUrlCacheFolder(Store());
   std::string abandoned;
   ASSERT_TRUE(reopened->Create("http://h/abandoned.html", 1, "", abandoned));
   EXPECT_EQ(AllEntries(*reopened).size(), 2u);
   reopened.reset();
 
-  auto last = OpenUrlCache(Store());
+  auto last = OpenUrlCacheFolder(Store());
   EXPECT_EQ(last->Lookup("http://h/kept.html", entry), LookupResult::Found);
   EXPECT_TRUE(FileExists(committed));
   EXPECT_TRUE(FileExists(pending));
