@@ -8,7 +8,7 @@
 
 #include "archive/zip_archive.h"
 #include "fuzz_support.h"
-#include "platform/url_cache.h"
+#include "platform/posix/stores.h"
 #include "session/session.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
@@ -67,7 +67,7 @@ class ImportBench {
     cache_.reset();
     const std::string folder = fuzzing::ScratchFolder() + "/urlcache";
     std::filesystem::remove_all(folder);
-    cache_ = platform::OpenUrlCache(folder);
+    cache_ = platform::OpenUrlCacheFolder(folder);
     session_.cache = cache_.get();
   }
 
