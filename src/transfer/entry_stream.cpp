@@ -4,30 +4,58 @@
 #include "transfer/entry_stream.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace tavrolunde::transfer {
 
+EntryReader::EntryReader(archive::ArchiveHandle* archive, int index, uint64_t claimedSize)
+    : archive_(archive), index_(index), claimed_(claimedSize), buffer_(kEntryPiece) {}
+
+EntryReader::Next EntryReader::Finish(Next how, archive::ZipResult& result) {
+  finished_ = true;
+  finishedWith_ = how;
+  finishedResult_ = result;
+  return how;
+}
+
+EntryReader::Next EntryReader::Read(std::string_view& piece, archive::ZipResult& result) {
+  piece = {};
+  if (finished_) {
+    result = finishedResult_;
+    return finishedWith_;
+  }
+  result = archive::ExtractEntry(archive_, index_, buffer_.data(), buffer_.size(),
+                                 archive::KindMemory);
+  if (result == archive::ZR_OK) {
+    if (delivered_ == claimed_) return Finish(Next::End, result);
+    result = archive::ZR_CORRUPT;
+    return Finish(Next::Damaged, result);
+  }
+  if (result != archive::ZR_MORE) return Finish(Next::Damaged, result);
+  const uint64_t left = claimed_ - delivered_;
+  if (left == 0) {  // more data than the entry claims
+    result = archive::ZR_CORRUPT;
+    return Finish(Next::Damaged, result);
+  }
+  const auto size = static_cast<std::size_t>(std::min<uint64_t>(buffer_.size(), left));
+  piece = std::string_view(buffer_.data(), size);
+  delivered_ += size;
+  return Next::Piece;
+}
+
 StreamEnd StreamEntry(archive::ArchiveHandle* archive, int index, uint64_t claimedSize,
                       const PieceSink& sink, archive::ZipResult& result) {
-  std::vector<char> piece(kEntryPiece);
-  uint64_t delivered = 0;
+  EntryReader reader(archive, index, claimedSize);
   for (;;) {
-    result = archive::ExtractEntry(archive, index, piece.data(), piece.size(), archive::KindMemory);
-    if (result == archive::ZR_OK) {
-      if (delivered == claimedSize) return StreamEnd::Intact;
-      result = archive::ZR_CORRUPT;
-      return StreamEnd::Damaged;
+    std::string_view piece;
+    switch (reader.Read(piece, result)) {
+      case EntryReader::Next::End:
+        return StreamEnd::Intact;
+      case EntryReader::Next::Damaged:
+        return StreamEnd::Damaged;
+      case EntryReader::Next::Piece:
+        if (!sink(piece.data(), piece.size())) return StreamEnd::SinkStopped;
+        break;
     }
-    if (result != archive::ZR_MORE) return StreamEnd::Damaged;
-    const uint64_t left = claimedSize - delivered;
-    if (left == 0) {  // more data than the entry claims
-      result = archive::ZR_CORRUPT;
-      return StreamEnd::Damaged;
-    }
-    const auto size = static_cast<std::size_t>(std::min<uint64_t>(piece.size(), left));
-    if (!sink(piece.data(), size)) return StreamEnd::SinkStopped;
-    delivered += size;
   }
 }
 

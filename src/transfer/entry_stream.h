@@ -1,16 +1,52 @@
-// One data entry of an archive delivered in pieces of fixed size, so that an
-// import holds the same few kilobytes whatever size an entry has or claims.
+// One entry of an archive delivered in pieces of fixed size, so that an import
+// holds the same few kilobytes whatever size an entry has or claims.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "archive/zip_archive.h"
 
 namespace tavrolunde::transfer {
 
 inline constexpr std::size_t kEntryPiece = 1 << 16;
+
+// Pulls entry `index` (which claims `claimedSize` bytes) one piece at a time.
+// The archive layer checks the CRC-32 in the call that completes the data, so
+// no piece of a damaged entry's last stretch is ever handed out, and never
+// more than `claimedSize` bytes are. Only one entry of an archive handle can
+// be open at a time: reading another one in between starts this one over.
+class EntryReader {
+ public:
+  EntryReader(archive::ArchiveHandle* archive, int index, uint64_t claimedSize);
+
+  enum class Next {
+    Piece,    // `piece` holds the next bytes (valid until the next call)
+    End,      // every byte the entry claims was delivered, the CRC-32 matched
+    Damaged,  // the archive layer failed (`result`), or the data ran past the claim
+  };
+  Next Read(std::string_view& piece, archive::ZipResult& result);
+
+  // Bytes unpacked so far.
+  uint64_t Delivered() const { return delivered_; }
+
+ private:
+  Next Finish(Next how, archive::ZipResult& result);
+
+  archive::ArchiveHandle* archive_;
+  int index_;
+  uint64_t claimed_;
+  uint64_t delivered_ = 0;
+  std::vector<char> buffer_;
+  // Once the entry has ended either way, every further call says so again:
+  // asking the archive layer once more would start the entry over.
+  bool finished_ = false;
+  Next finishedWith_ = Next::End;
+  archive::ZipResult finishedResult_ = archive::ZR_OK;
+};
 
 // Takes one piece; false stops the stream (a write that failed).
 using PieceSink = std::function<bool(const char* data, std::size_t size)>;
@@ -21,11 +57,8 @@ enum class StreamEnd {
   SinkStopped,  // the sink returned false
 };
 
-// Delivers entry `index` (which claims `claimedSize` bytes) to `sink`. The
-// archive layer checks the CRC-32 in the call that completes the data, so no
-// piece of a damaged entry's last stretch reaches the sink; what reached it
-// before is the caller's to throw away. Never more than `claimedSize` bytes
-// reach the sink.
+// Delivers the whole entry to `sink`; what reached it before a damaged piece
+// is the caller's to throw away.
 StreamEnd StreamEntry(archive::ArchiveHandle* archive, int index, uint64_t claimedSize,
                       const PieceSink& sink, archive::ZipResult& result);
 

@@ -4,9 +4,12 @@
 // headers and bytes reach the store only through Create and Commit.
 //
 // States and rules
-//  1. Temporary index file made in the temporary folder; archive opened;
-//     "Extracting index file"; index entry found ignoring case and extracted
-//     into the temporary file; the file opened; tag "v003" checked.
+//  1. Archive opened; "Extracting index file"; index entry found ignoring
+//     case, opened through a second reader of the archive and its first piece
+//     unpacked; tag "v003" checked. The index is unpacked a piece at a time as
+//     the records need it, never further (index_entry_source.h), so nothing
+//     goes to the temporary folder and data after the last record cost
+//     nothing.
 //  2. A count read in full and not 0 sets jobTotal and runs the record loop.
 //     A loop that fails leaves "Error" (looked up) in the status bar; one that
 //     succeeds (all records, a stop, or a damaged index) runs the site report
@@ -24,24 +27,25 @@
 //     one step, so the old entry stays until the new one is in place. A
 //     committed entry is offered to the history.
 //  5. A stop request is honoured after the record in progress.
-//  6. Clean-up on every way out: index file closed and deleted, archive
-//     closed; title "Tavrolunde" from J on.
+//  6. Clean-up on every way out: both readers of the archive closed; title
+//     "Tavrolunde" once the index is open.
 //
 // Failure paths (nothing restored before a failure is removed)
 //  F  the archive cannot be opened: "Cannot open ZIP file".
 //  G  no index entry (also any file that is no ZIP file): "Cannot find index file".
-//  H  the index entry cannot be extracted: "Cannot unzip index file".
-//  J  the extracted index file cannot be opened: no message.
+//  H  the index entry cannot be unpacked: "Cannot unzip index file". Damage
+//     within its first piece (for an index of up to 64 KiB, any damage) is
+//     found before any record is used; damage further on ends the record loop
+//     where a record reaches it, as L does.
 //  K  another tag: "Incompatible version of cache file".
 //  L  describing or extracting entry k fails: the archive layer's text.
 //  M  writing a new local file fails: the system error; that file is removed.
 //  Skipped without a message (the entry still read through): a cache
 //  entry or local file that cannot be made, a commit that fails (its new file
-//  is removed). No temporary file is made at all: the system error.
+//  is removed).
 //
 // The outcome counts the records read and what became of each, names the
-// first failure shown (J, which shows nothing, fails with an empty message),
-// "Index is damaged" included, and carries the report the run wrote: a
+// first failure shown, "Index is damaged" included, and carries the report the run wrote: a
 // damaged index or a stop still ends with the report.
 #include <algorithm>
 #include <climits>
@@ -53,11 +57,11 @@
 #include "platform/last_error.h"
 #include "feedback/job_feedback.h"
 #include "platform/file.h"
-#include "platform/pending_file.h"
 #include "report/site_report.h"
 #include "transfer/entry_stream.h"
 #include "transfer/file_remover.h"
 #include "transfer/history_entry.h"
+#include "transfer/index_entry_source.h"
 #include "transfer/index_file.h"
 #include "transfer/index_walk.h"
 #include "transfer/jobs.h"
@@ -76,7 +80,7 @@ struct ImportRun {
   Session& session;
   const std::string& archivePath;
   archive::ArchiveHandle* archive;
-  platform::File& index;
+  IndexEntrySource& index;
   uint64_t indexBytesLeft;
   uint64_t archiveSize;
   JobOutcome outcome;
@@ -201,6 +205,12 @@ LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
       run.outcome.Fail(ShowZipResult(session, described), run.archivePath, code);
       return LoopEnd::Failed;
     }
+    if (run.index.Failure() != archive::ZR_OK) {  // H, further into the index
+      const platform::ErrorCode code = platform::LastError();
+      ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
+      run.outcome.Fail("Cannot unzip index file", run.archivePath, code);
+      return LoopEnd::Failed;
+    }
     if (read != RecordRead::Complete || info.name != record.entryName ||
         !PlausibleDataSize(info, run.archiveSize)) {
       ShowErrorBox(session, LookupText(session, "Index is damaged"));
@@ -248,10 +258,11 @@ void ReadIndexAndRestore(ImportRun& run) {
   EndWithReport(run, end);
 }
 
-// The archive's index entry extracted into the temporary file `indexPath`
-// (steps 1 up to the extraction); a failed outcome when F, G or H happened.
-JobOutcome ExtractIndex(Session& session, archive::ArchiveHandle* archive,
-                        const std::string& archivePath, std::string indexPath) {
+// Step 1 up to the index's first piece: the index entry opened to be read as
+// the records need it; null with `failure` set when G or H happened.
+std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::ArchiveHandle* archive,
+                                            const std::string& archivePath, uint64_t& claimedSize,
+                                            JobOutcome& failure) {
   SetStatusText(session, LookupText(session, "Extracting index file"));
   int indexEntry = -1;
   archive::EntryInfo indexInfo;
@@ -259,53 +270,45 @@ JobOutcome ExtractIndex(Session& session, archive::ArchiveHandle* archive,
           archive::ZR_OK ||
       indexEntry == -1) {  // G
     ShowErrorBox(session, LookupText(session, "Cannot find index file"));
-    return FailedOutcome("Cannot find index file", archivePath, 0);
+    failure = FailedOutcome("Cannot find index file", archivePath, 0);
+    return nullptr;
   }
-  if (archive::ExtractEntry(archive, indexEntry, indexPath.data(), 0, archive::KindFile) !=
-      archive::ZR_OK) {  // H
+  claimedSize = static_cast<uint64_t>(std::max<int64_t>(indexInfo.uncompressedSize, 0));
+  // The data entries are read through the first reader while the index is
+  // still being read, and a reader has one entry open at a time.
+  archive::Archive reader = archive::OpenArchive(archivePath, 0, archive::KindFile);
+  std::unique_ptr<IndexEntrySource> index;
+  if (reader) index = std::make_unique<IndexEntrySource>(std::move(reader), indexEntry, claimedSize);
+  if (!index || !index->Start()) {  // H
     const platform::ErrorCode code = platform::LastError();
     ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
-    return FailedOutcome("Cannot unzip index file", archivePath, code);
+    failure = FailedOutcome("Cannot unzip index file", archivePath, code);
+    return nullptr;
   }
-  return {};
+  return index;
 }
 
 }  // namespace
 
 JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
-  // Without a name where the filesystem allows, so a killed import leaves no
-  // index behind.
-  platform::PendingFile indexFile(session.tempDirectory);
-  if (!indexFile.Valid()) {
-    const platform::ErrorCode code = ReportLastError(session);
-    JobOutcome outcome;
-    outcome.FailWithSystemError(session.tempDirectory, code);
-    return outcome;
-  }
   archive::Archive archive = archive::OpenArchive(archivePath, 0, archive::KindFile);
   if (!archive) {  // F
     const platform::ErrorCode code = platform::LastError();
     ShowErrorBox(session, LookupText(session, "Cannot open ZIP file"));
     return FailedOutcome("Cannot open ZIP file", archivePath, code);
   }
-  JobOutcome extracted = ExtractIndex(session, archive.get(), archivePath, indexFile.Path());
-  if (extracted.Failed()) return extracted;
+  uint64_t indexSize = 0;
+  JobOutcome failure;
+  const std::unique_ptr<IndexEntrySource> index =
+      OpenIndex(session, archive.get(), archivePath, indexSize, failure);
+  if (!index) return failure;
 
-  const int64_t indexSize = platform::FileSize(indexFile.Path());
-  platform::File index(indexFile.Path(), platform::FileMode::ReadExisting);
-  JobOutcome outcome;
-  if (index.IsOpen() && indexSize >= 0) {
-    const int64_t archiveSize = platform::FileSize(archivePath);
-    ImportRun run{session, archivePath, archive.get(), index, static_cast<uint64_t>(indexSize),
-                  archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}};
-    ReadIndexAndRestore(run);
-    outcome = std::move(run.outcome);
-  } else {  // J
-    // The index file has no name of its own: its folder stands for it.
-    outcome = FailedOutcome("", session.tempDirectory, platform::LastError());
-  }
+  const int64_t archiveSize = platform::FileSize(archivePath);
+  ImportRun run{session, archivePath, archive.get(), *index, indexSize,
+                archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}};
+  ReadIndexAndRestore(run);
   session.window->SetTitle(kProgramTitle);
-  return outcome;
+  return std::move(run.outcome);
 }
 
 }  // namespace tavrolunde::transfer

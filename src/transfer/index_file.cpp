@@ -1,8 +1,9 @@
 // Writing and reading the index file of a cache archive, field by field.
 // The reader trusts no length it finds: every one is checked against the fixed
-// limits and against the bytes the file still holds before anything is read.
+// limits and against the bytes the index still holds before anything is read.
 #include "transfer/index_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrolunde::transfer {
@@ -59,14 +60,13 @@ uint32_t DecodeU32(const unsigned char* bytes) {
 
 enum class Got { All, Short, Failed };
 
-// Reads `size` bytes unless the file ends first; `done` gets what arrived.
-Got ReadUpTo(platform::File& file, void* buffer, std::size_t size, std::size_t& done,
+// Reads `size` bytes unless the index ends first; `done` gets what arrived.
+Got ReadUpTo(IndexSource& source, char* buffer, std::size_t size, std::size_t& done,
              uint64_t& bytesLeft) {
   done = 0;
-  auto* out = static_cast<char*>(buffer);
   while (done < size) {
     std::size_t got = 0;
-    if (!file.Read(out + done, size - done, got)) return Got::Failed;
+    if (!source.Read(buffer + done, size - done, got)) return Got::Failed;
     if (got == 0) break;
     done += got;
   }
@@ -74,29 +74,37 @@ Got ReadUpTo(platform::File& file, void* buffer, std::size_t size, std::size_t& 
   return done == size ? Got::All : Got::Short;
 }
 
-Got ReadU32(platform::File& file, uint64_t& bytesLeft, uint32_t& value) {
+Got ReadU32(IndexSource& source, uint64_t& bytesLeft, uint32_t& value) {
   unsigned char bytes[4];
   std::size_t done = 0;
-  const Got got = ReadUpTo(file, bytes, sizeof bytes, done, bytesLeft);
+  const Got got = ReadUpTo(source, reinterpret_cast<char*>(bytes), sizeof bytes, done, bytesLeft);
   if (got == Got::All) value = DecodeU32(bytes);
   return got;
 }
 
-Got ReadFileTime(platform::File& file, uint64_t& bytesLeft, FileTime& time) {
-  const Got low = ReadU32(file, bytesLeft, time.low);
+Got ReadFileTime(IndexSource& source, uint64_t& bytesLeft, FileTime& time) {
+  const Got low = ReadU32(source, bytesLeft, time.low);
   if (low != Got::All) return low;
-  return ReadU32(file, bytesLeft, time.high);
+  return ReadU32(source, bytesLeft, time.high);
 }
 
-// A field of `length` bytes into `text`; a length beyond the rest of the file
-// is a cut record and nothing is allocated for it.
-Got ReadBytes(platform::File& file, uint64_t& bytesLeft, uint32_t length, std::string& text) {
+// A field of `length` bytes into `text`. A length beyond the rest of the index
+// is a cut record and nothing is allocated for it; otherwise `text` grows a
+// piece at a time as the bytes arrive.
+Got ReadBytes(IndexSource& source, uint64_t& bytesLeft, uint32_t length, std::string& text) {
+  constexpr std::size_t kFieldPiece = 1 << 16;
+  text.clear();
   if (length > bytesLeft) return Got::Short;
-  text.resize(length);
-  std::size_t done = 0;
-  const Got got = ReadUpTo(file, text.data(), length, done, bytesLeft);
-  text.resize(done);
-  return got;
+  while (text.size() < length) {
+    const std::size_t start = text.size();
+    const std::size_t want = std::min<std::size_t>(length - start, kFieldPiece);
+    text.resize(start + want);
+    std::size_t done = 0;
+    const Got got = ReadUpTo(source, text.data() + start, want, done, bytesLeft);
+    text.resize(start + done);
+    if (got != Got::All) return got;
+  }
+  return Got::All;
 }
 
 RecordRead Outcome(Got got) { return got == Got::Failed ? RecordRead::Damaged : RecordRead::Cut; }
@@ -157,47 +165,47 @@ bool PatchRecordCount(platform::File& file, uint32_t count) {
   return file.Seek(4) && file.Write(bytes.data(), bytes.size());
 }
 
-IndexHeader ReadIndexHeader(platform::File& file, uint64_t& bytesLeft, uint32_t& count) {
+IndexHeader ReadIndexHeader(IndexSource& source, uint64_t& bytesLeft, uint32_t& count) {
   count = 0;
   char tag[4];
   std::size_t done = 0;
-  if (ReadUpTo(file, tag, sizeof tag, done, bytesLeft) != Got::All ||
+  if (ReadUpTo(source, tag, sizeof tag, done, bytesLeft) != Got::All ||
       std::memcmp(tag, kIndexVersionTag, sizeof tag) != 0) {
     return IndexHeader::Incompatible;
   }
   uint32_t value = 0;
-  if (ReadU32(file, bytesLeft, value) == Got::All) count = value;
+  if (ReadU32(source, bytesLeft, value) == Got::All) count = value;
   return IndexHeader::Compatible;
 }
 
-RecordRead ReadIndexRecord(platform::File& file, uint64_t& bytesLeft, IndexRecord& record) {
+RecordRead ReadIndexRecord(IndexSource& source, uint64_t& bytesLeft, IndexRecord& record) {
   record = IndexRecord{};
   uint32_t urlLength = 0;
-  if (Got got = ReadU32(file, bytesLeft, urlLength); got != Got::All) return Outcome(got);
+  if (Got got = ReadU32(source, bytesLeft, urlLength); got != Got::All) return Outcome(got);
   if (urlLength == 0 || urlLength > kMaxUrlLength) return RecordRead::Damaged;
-  if (Got got = ReadBytes(file, bytesLeft, urlLength, record.url); got != Got::All) {
+  if (Got got = ReadBytes(source, bytesLeft, urlLength, record.url); got != Got::All) {
     return Outcome(got);
   }
   // The URL is text: it ends at its first zero byte, normally the last one.
   record.url.resize(std::strlen(record.url.c_str()));
 
   uint32_t headerSize = 0;
-  if (Got got = ReadU32(file, bytesLeft, headerSize); got != Got::All) return Outcome(got);
+  if (Got got = ReadU32(source, bytesLeft, headerSize); got != Got::All) return Outcome(got);
   if (headerSize > kMaxHeaderSize) return RecordRead::Damaged;
-  if (Got got = ReadBytes(file, bytesLeft, headerSize, record.headers); got != Got::All) {
+  if (Got got = ReadBytes(source, bytesLeft, headerSize, record.headers); got != Got::All) {
     return Outcome(got);
   }
-  if (Got got = ReadU32(file, bytesLeft, record.entryType); got != Got::All) return Outcome(got);
-  if (Got got = ReadFileTime(file, bytesLeft, record.lastModified); got != Got::All) {
+  if (Got got = ReadU32(source, bytesLeft, record.entryType); got != Got::All) return Outcome(got);
+  if (Got got = ReadFileTime(source, bytesLeft, record.lastModified); got != Got::All) {
     return Outcome(got);
   }
-  if (Got got = ReadFileTime(file, bytesLeft, record.expires); got != Got::All) {
+  if (Got got = ReadFileTime(source, bytesLeft, record.expires); got != Got::All) {
     return Outcome(got);
   }
   uint32_t nameLength = 0;
-  if (Got got = ReadU32(file, bytesLeft, nameLength); got != Got::All) return Outcome(got);
+  if (Got got = ReadU32(source, bytesLeft, nameLength); got != Got::All) return Outcome(got);
   if (nameLength > kMaxEntryNameLength) return RecordRead::Damaged;
-  if (Got got = ReadBytes(file, bytesLeft, nameLength, record.entryName); got != Got::All) {
+  if (Got got = ReadBytes(source, bytesLeft, nameLength, record.entryName); got != Got::All) {
     return Outcome(got);
   }
   return RecordRead::Complete;

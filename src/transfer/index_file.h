@@ -82,21 +82,33 @@ bool WriteIndexHeader(platform::File& file);
 bool WriteIndexRecord(platform::File& file, const IndexRecord& record);
 bool PatchRecordCount(platform::File& file, uint32_t count);
 
-// Reading side. `bytesLeft` holds the number of unread bytes of the file and is
-// decreased by what each call consumes, so that no length field can make the
-// reader allocate or read more than the file holds.
+// Reading side. The bytes come from an IndexSource; `bytesLeft` holds the
+// number of bytes the index has (or claims) still unread and is decreased by
+// what each call consumes, so that no length field can make the reader read
+// more than that. A field is taken in bounded pieces as its bytes arrive, so a
+// length that lies costs no more memory than the bytes that are really there.
+
+// Where the index's bytes come from: the import unpacks the index entry only
+// as far as the records need it (index_entry_source.h).
+class IndexSource {
+ public:
+  virtual ~IndexSource() = default;
+  // Up to `size` bytes into `buffer`; `done` gets how many (0 at the end).
+  // False when reading fails.
+  virtual bool Read(char* buffer, std::size_t size, std::size_t& done) = 0;
+};
 
 enum class IndexHeader {
   Compatible,    // tag "v003"; count read (0 when fewer than 4 bytes followed)
   Incompatible,  // another tag, or fewer than 4 bytes in the file
 };
-IndexHeader ReadIndexHeader(platform::File& file, uint64_t& bytesLeft, uint32_t& count);
+IndexHeader ReadIndexHeader(IndexSource& source, uint64_t& bytesLeft, uint32_t& count);
 
 enum class RecordRead {
   Complete,  // every field was read in full
   Cut,       // the file ended inside the record (also before it)
   Damaged,   // a length beyond the limits above, or a read failure
 };
-RecordRead ReadIndexRecord(platform::File& file, uint64_t& bytesLeft, IndexRecord& record);
+RecordRead ReadIndexRecord(IndexSource& source, uint64_t& bytesLeft, IndexRecord& record);
 
 }  // namespace tavrolunde::transfer

@@ -413,6 +413,29 @@ std::vector<std::string> ThreeRecords() {
   return lines;
 }
 
+// Three records whose headers are 40000 bytes that deflate cannot shrink, so
+// that the index spans two pieces and a damaged byte in it is found only by
+// the CRC-32 at its end, while record 2 is read.
+std::vector<std::string> ThreeLongRecords() {
+  std::vector<std::string> lines;
+  uint32_t seed = 1;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("DATA e_" + n + ".txt " + Hex("data " + n) + " deflated");
+  }
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    std::string headers(40000, '\0');
+    for (char& byte : headers) {
+      seed = seed * 1664525u + 1013904223u;
+      byte = static_cast<char>(seed >> 24);
+    }
+    lines.push_back("REC " + Hex("http://d/" + n) + " " + Hex(headers) + " 1 " + n + " 0 e_" + n +
+                    ".txt");
+  }
+  return lines;
+}
+
 std::vector<std::string> With(std::vector<std::string> lines, std::vector<std::string> more) {
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
@@ -457,6 +480,10 @@ TEST_F(ImportTest, DamagedAndForeignArchives) {
        none, "Extracting index file"},
       {"tag V003", With(ThreeRecords(), {"TAG V003"}), "", {"Incompatible version of cache file"},
        none, "Extracting index file"},
+      {"corrupt index", With(ThreeRecords(), {"CORRUPT 3"}), "", {"Cannot unzip index file"}, none,
+       "Extracting index file"},
+      {"index damaged past its first piece", With(ThreeLongRecords(), {"CORRUPT 3"}), "",
+       {"Cannot unzip index file"}, first, "Error"},
       {"count 0", With(ThreeRecords(), {"COUNT 0"}), "", {}, none, "Extracting index file"},
       {"index of 6 bytes", With(ThreeRecords(), {"CUT 6"}), "", {}, none, "Extracting index file"},
       {"more records than entries",

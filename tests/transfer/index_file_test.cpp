@@ -4,8 +4,10 @@
 // lengths beyond the limits or beyond the file stops instead of allocating.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 #include "support/test_profile.h"
@@ -16,7 +18,6 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::TestProfile;
-using testing::WriteFileBytes;
 
 struct NameCase {
   std::string localFile;
@@ -89,11 +90,27 @@ TEST(MakeEntryName, NamesOfOneExportStayUniqueAcrossShortening) {
   }
 }
 
+// An index held in memory, handed out in reads of at most 7 bytes so that
+// fields that straddle reads are covered too.
+class TextSource : public IndexSource {
+ public:
+  explicit TextSource(std::string_view bytes) : rest_(bytes) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& done) override {
+    done = std::min({size, rest_.size(), std::size_t{7}});
+    rest_.copy(buffer, done);
+    rest_.remove_prefix(done);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 class IndexFileTest : public ::testing::Test {
  protected:
   std::string Path() { return profile.Folder() + "/index.dat"; }
 
-  // Writes the bytes, then reads header and records back.
+  // Reads header and records back from the bytes.
   struct ReadBack {
     IndexHeader header = IndexHeader::Incompatible;
     uint32_t count = 0;
@@ -101,16 +118,14 @@ class IndexFileTest : public ::testing::Test {
     RecordRead last = RecordRead::Complete;
   };
   ReadBack Read(const std::string& bytes, uint32_t maxRecords = 100) {
-    WriteFileBytes(Path(), bytes);
-    platform::File file(Path(), platform::FileMode::ReadExisting);
-    EXPECT_TRUE(file.IsOpen());
+    TextSource source(bytes);
     uint64_t left = bytes.size();
     ReadBack result;
-    result.header = ReadIndexHeader(file, left, result.count);
+    result.header = ReadIndexHeader(source, left, result.count);
     if (result.header != IndexHeader::Compatible) return result;
     for (uint32_t k = 0; k < result.count && k < maxRecords; ++k) {
       IndexRecord record;
-      result.last = ReadIndexRecord(file, left, record);
+      result.last = ReadIndexRecord(source, left, record);
       if (result.last != RecordRead::Complete) break;
       result.records.push_back(record);
     }
