@@ -98,6 +98,18 @@ class IndexSource {
   virtual bool Read(char* buffer, std::size_t size, std::size_t& done) = 0;
 };
 
+// An index kept in a file (the archive commands extract it into one).
+class FileIndexSource : public IndexSource {
+ public:
+  explicit FileIndexSource(platform::File& file) : file_(file) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& done) override {
+    return file_.Read(buffer, size, done);
+  }
+
+ private:
+  platform::File& file_;
+};
+
 enum class IndexHeader {
   Compatible,    // tag "v003"; count read (0 when fewer than 4 bytes followed)
   Incompatible,  // another tag, or fewer than 4 bytes in the file

@@ -94,7 +94,8 @@ void IndexWalk::ExtractIndex(const std::string& tempDirectory, bool checkIndexDa
 }
 
 void IndexWalk::ReadHeader() {
-  if (ReadIndexHeader(index_, bytesLeft_, count_) == IndexHeader::Incompatible) {
+  FileIndexSource source(index_);
+  if (ReadIndexHeader(source, bytesLeft_, count_) == IndexHeader::Incompatible) {
     Fail(kIndexEntryName, std::string("not an index of version ") + kIndexVersionTag);
   }
 }
@@ -108,7 +109,8 @@ int IndexWalk::EntryCount() const {
 bool IndexWalk::Next(IndexRecord& record, archive::EntryInfo& info) {
   if (fault_ || next_ >= count_) return false;
   const uint32_t k = next_++;
-  const RecordRead read = ReadIndexRecord(index_, bytesLeft_, record);
+  FileIndexSource source(index_);
+  const RecordRead read = ReadIndexRecord(source, bytesLeft_, record);
   if (read == RecordRead::Cut) return Fail(RecordLabel(k), "the index ends inside this record");
   if (read == RecordRead::Damaged) {
     return Fail(RecordLabel(k), "a length in this record is beyond the format's limits");
