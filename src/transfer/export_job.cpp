@@ -78,6 +78,10 @@ struct ExportRun {
   platform::File index;
   JobOutcome outcome;
   uint32_t entriesRead = 0;  // numbers the data entries; written ones follow
+  // Why the main pass failed, for the report that follows it: on Windows the
+  // calls made between the failure and the report (the workers' ending, the
+  // window's) may change the thread's last error.
+  platform::ErrorCode passError = 0;
 };
 
 enum class PassEnd { Done, Stopped, Failed };
@@ -177,12 +181,15 @@ bool WriteEntry(ExportRun& run, ExportItem& item) {
     added = archive::AddCompressedEntry(run.archive.get(), item.compressed);
   }
   if (added != archive::ZR_OK) {
-    const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, added, kEntryErrorTextBuffer), run.target, code);
+    run.passError = platform::LastError();
+    run.outcome.Fail(ShowZipResult(run.session, added, kEntryErrorTextBuffer), run.target,
+                     run.passError);
     return false;
   }
   ++run.outcome.entriesWritten;
-  return WriteIndexRecord(run.index, item.record);
+  if (WriteIndexRecord(run.index, item.record)) return true;
+  run.passError = platform::LastError();
+  return false;
 }
 
 void CountTransferable(Session& session) {
@@ -213,7 +220,8 @@ PassEnd RunMainPass(ExportRun& run) {
     const platform::WalkStep step = walk->Next(entry);
     if (step == platform::WalkStep::End) break;
     if (step == platform::WalkStep::Failed) {
-      run.outcome.Fail("Error", "", ShowLastErrorInfo(session));
+      run.passError = ShowLastErrorInfo(session);
+      run.outcome.Fail("Error", "", run.passError);
       return PassEnd::Failed;
     }
     if (IsTransferable(entry)) {
@@ -233,7 +241,10 @@ PassEnd WriteEntriesAndIndex(ExportRun& run) {
   if (!WriteIndexHeader(run.index)) return PassEnd::Failed;
   CountTransferable(run.session);
   const PassEnd pass = RunMainPass(run);
-  if (pass == PassEnd::Failed) return PassEnd::Failed;
+  if (pass == PassEnd::Failed) {
+    platform::SetLastError(run.passError);
+    return PassEnd::Failed;
+  }
   if (!PatchRecordCount(run.index, run.outcome.entriesWritten)) return PassEnd::Failed;
   return run.index.Close() ? pass : PassEnd::Failed;
 }

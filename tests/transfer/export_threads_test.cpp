@@ -121,7 +121,8 @@ TEST_F(ExportThreads, AFailedWriteEndsTheExportAsWithOneThread) {
   std::vector<std::vector<testing::ShownMessage>> messages;
   for (int threads : {1, 4}) {
     const std::size_t before = profile.window().Messages().size();
-    platform::faults::Fail(platform::faults::FileOp::Write, profile.Folder() + "/out/",
+    // The new archive is made beside the target, named in the system's own form.
+    platform::faults::Fail(platform::faults::FileOp::Write, profile.Folder() + "/out",
                            platform::ErrorDiskFull(), 6);
     EXPECT_EQ(Export(threads), "");
     platform::faults::Clear();
