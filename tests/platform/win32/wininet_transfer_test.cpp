@@ -13,7 +13,7 @@
 #include "platform/url_cache.h"
 #include "transfer/jobs.h"
 #include "transfer/transfer_fixture.h"
-#include "wininet_fixture.h"
+#include "current_user.h"
 
 namespace tavrolunde::transfer {
 namespace {
