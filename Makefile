@@ -33,7 +33,8 @@ build-asan: setup
 
 windows: setup
 	@cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DTAVROLUNDE_LINUX_BUILD=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 build-fuzz: setup
@@ -60,7 +61,9 @@ test-asan: build-asan
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test-windows: windows
+# The Windows build's tests under wine64, with the interchange test that also
+# runs the Linux build's programs.
+test-windows: build windows
 	@scripts/wine_tests.sh $(WIN_BUILD)
 
 test-fuzz: build-fuzz

@@ -22,41 +22,6 @@ bool PythonAvailable() {
 
 namespace {
 
-constexpr const char* kReaderScript = R"PY(
-import struct, sys, zipfile
-
-def raw_name(info):
-    return info.filename.encode('utf-8' if info.flag_bits & 0x800 else 'cp437')
-
-path, out = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(path) as z, open(out, 'w') as f:
-    f.write('READABLE %d\n' % (z.testzip() is None))
-    infos = z.infolist()
-    for info in infos:
-        data = z.read(info)
-        f.write('ENTRY %s %d %d %d %s\n' % (raw_name(info).hex() or '-', info.compress_type,
-                                           info.flag_bits, info.file_size, data.hex() or '-'))
-    found = [i for i in infos if raw_name(i).lower() == b'tavrolunde_index.dat']
-    if found:
-        b = z.read(found[0])
-        f.write('INDEXBYTES %s\n' % (b.hex() or '-'))
-        tag = b[:4]
-        count = struct.unpack_from('<I', b, 4)[0]
-        f.write('INDEX %s %d\n' % (tag.hex(), count))
-        pos = 8
-        for _ in range(count):
-            (ul,) = struct.unpack_from('<I', b, pos); pos += 4
-            url = b[pos:pos + ul]; pos += ul
-            (hs,) = struct.unpack_from('<I', b, pos); pos += 4
-            hdr = b[pos:pos + hs]; pos += hs
-            typ, lm, ex, nl = struct.unpack_from('<IQQI', b, pos); pos += 24
-            name = b[pos:pos + nl]; pos += nl
-            terminated = len(url) > 0 and url[-1] == 0
-            f.write('REC %s %d %s %d %d %d %s\n' % (url[:-1].hex() or '-', terminated,
-                                                    hdr.hex() or '-', typ, lm, ex, name.hex() or '-'))
-        f.write('REST %d\n' % (len(b) - pos))
-)PY";
-
 constexpr const char* kWriterScript = R"PY(
 import struct, sys, zipfile
 
@@ -117,11 +82,9 @@ if sizes or corrupt:
     open(out, 'wb').write(bytes(b))
 )PY";
 
-// Runs a script with two arguments; the exit status (0 is success).
-int RunPython(const char* script, const std::string& first, const std::string& second,
+// Runs a script file with two arguments; the exit status (0 is success).
+int RunPython(const std::string& scriptPath, const std::string& first, const std::string& second,
               const std::string& scratch) {
-  const std::string scriptPath = scratch + "/script.py";
-  WriteFileBytes(scriptPath, script);
   // The distribution's interpreter starts fastest; any python3 will do.
   const std::string python =
       std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
@@ -160,7 +123,9 @@ PyArchive ReadArchiveWithPython(const std::string& zipPath) {
   const ScratchFolder folder("tavrolunde-py-");
   const std::string& scratch = folder.Path();
   PyArchive archive;
-  const int status = RunPython(kReaderScript, zipPath, scratch + "/out.txt", scratch);
+  const int status =
+      RunPython(std::string(TAVROLUNDE_SOURCE_DIR) + "/tests/support/read_cache_archive.py", zipPath,
+                scratch + "/out.txt", scratch);
   if (status != 0) {
     ADD_FAILURE() << "python could not read " << zipPath << ":\n"
                   << ReadFileBytes(scratch + "/python.log");
@@ -209,7 +174,8 @@ void WriteArchiveWithPython(const std::vector<std::string>& lines, const std::st
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   WriteFileBytes(scratch + "/lines.txt", text);
-  const int status = RunPython(kWriterScript, scratch + "/lines.txt", zipPath, scratch);
+  WriteFileBytes(scratch + "/writer.py", kWriterScript);
+  const int status = RunPython(scratch + "/writer.py", scratch + "/lines.txt", zipPath, scratch);
   if (status != 0) {
     ADD_FAILURE() << "python could not write " << zipPath << ":\n"
                   << ReadFileBytes(scratch + "/python.log");
