@@ -4,7 +4,8 @@
 // fields of thousands of empty blocks) would cost a system call per field. A
 // window of the file serves reads; writes gather until they stop being
 // contiguous, so every entry's data reach the disk when minizip seeks back to
-// its local header, and a failed write surfaces in the same AddEntry.
+// its local header. A failed write is kept in the writer's WriteFailure, never
+// shown to minizip, and surfaces in the AddEntry that made it.
 #include "archive/zip_file_io.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct ArchiveStream {
   uint64_t bufferStart = 0;  // file offset of buffer[0]
   std::size_t bufferLength = 0;
   bool failed = false;
+  WriteFailure* writeFailure = nullptr;  // the writer's, while writing
 };
 
 ArchiveStream& StreamOf(voidpf stream) {
@@ -49,15 +51,39 @@ bool ReadAt(ArchiveStream& s, uint64_t offset, unsigned char* target, std::size_
   return true;
 }
 
+// The first failed write: kept for the writer; nothing is written after it.
+void KeepWriteFailure(ArchiveStream& s) {
+  s.failed = true;
+  s.bufferLength = 0;
+  if (s.writeFailure != nullptr && !s.writeFailure->failed) {
+    s.writeFailure->failed = true;
+    s.writeFailure->error = platform::LastError();
+  }
+}
+
 bool Flush(ArchiveStream& s) {
+  if (s.failed) return false;
   if (s.bufferLength == 0) return true;
   const bool written = s.file.Seek(s.bufferStart) && s.file.Write(s.buffer.data(), s.bufferLength);
   s.bufferLength = 0;
-  if (!written) s.failed = true;
+  if (!written) KeepWriteFailure(s);
   return written;
 }
 
-voidpf ZCALLBACK OpenStream(voidpf, const void* filename, int mode) {
+// Puts `size` bytes at the current position, gathering them while contiguous.
+void Put(ArchiveStream& s, const void* buf, uLong size) {
+  if (s.bufferLength > 0 && s.position != s.bufferStart + s.bufferLength && !Flush(s)) return;
+  if (s.bufferLength + size > kBufferSize && !Flush(s)) return;
+  if (s.bufferLength == 0) s.bufferStart = s.position;
+  if (size >= kBufferSize) {
+    if (!s.file.Seek(s.position) || !s.file.Write(buf, size)) KeepWriteFailure(s);
+    return;
+  }
+  std::memcpy(s.buffer.data() + s.bufferLength, buf, size);
+  s.bufferLength += size;
+}
+
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
   if (filename == nullptr) return nullptr;
   const std::string path = static_cast<const char*>(filename);
   auto stream = std::make_unique<ArchiveStream>();
@@ -69,6 +95,7 @@ voidpf ZCALLBACK OpenStream(voidpf, const void* filename, int mode) {
   } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
     stream->file = platform::File(path, platform::FileMode::CreateAlways);
     stream->writing = true;
+    stream->writeFailure = static_cast<WriteFailure*>(opaque);
   } else {
     return nullptr;  // appending to an archive is never needed
   }
@@ -107,21 +134,11 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
   return done;
 }
 
+// Always takes every byte as far as minizip can tell (see WriteFailure).
 uLong ZCALLBACK WriteStream(voidpf, voidpf stream, const void* buf, uLong size) {
   ArchiveStream& s = StreamOf(stream);
   if (!s.writing) return 0;
-  if (s.bufferLength > 0 && s.position != s.bufferStart + s.bufferLength && !Flush(s)) return 0;
-  if (s.bufferLength + size > kBufferSize && !Flush(s)) return 0;
-  if (s.bufferLength == 0) s.bufferStart = s.position;
-  if (size >= kBufferSize) {
-    if (!s.file.Seek(s.position) || !s.file.Write(buf, size)) {
-      s.failed = true;
-      return 0;
-    }
-  } else {
-    std::memcpy(s.buffer.data() + s.bufferLength, buf, size);
-    s.bufferLength += size;
-  }
+  if (!s.failed) Put(s, buf, size);
   s.position += size;
   s.size = std::max(s.size, s.position);
   return size;
@@ -161,7 +178,7 @@ int ZCALLBACK ErrorOfStream(voidpf, voidpf stream) {
 
 }  // namespace
 
-zlib_filefunc64_def ArchiveFileFunctions() {
+zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure) {
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenStream;
   functions.zread_file = ReadStream;
@@ -170,7 +187,7 @@ zlib_filefunc64_def ArchiveFileFunctions() {
   functions.zseek64_file = SeekStream;
   functions.zclose_file = CloseStream;
   functions.zerror_file = ErrorOfStream;
-  functions.opaque = nullptr;
+  functions.opaque = writeFailure;
   return functions;
 }
 

@@ -17,6 +17,7 @@
 #include "archive/zip64_end_records.h"
 #include "archive/zip_file_io.h"
 #include "platform/file.h"
+#include "platform/last_error.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -49,7 +50,10 @@ struct Precompressed {
   bool text;  // minizip marks text itself only when it deflates
 };
 
-ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, const DataSource& source,
+// ZR_WRITE also when a write failed on the way, which minizip never learns of
+// (WriteFailure); LastError() is then that write's.
+ZipResult WriteEntry(zipFile zip, const WriteFailure& writeFailure, const std::string& name,
+                     FileTime modified, const DataSource& source,
                      std::optional<Precompressed> raw = std::nullopt) {
   zip_fileinfo info{};
   info.dosDate = DosDateTimeOf(modified);
@@ -70,6 +74,10 @@ ZipResult WriteEntry(zipFile zip, const std::string& name, FileTime modified, co
   // Closing also releases the compressor, so it happens even after a failure.
   const bool closed = (raw ? zipCloseFileInZipRaw64(zip, raw->size, raw->crc)
                            : zipCloseFileInZip(zip)) == ZIP_OK;
+  if (writeFailure.failed) {
+    platform::SetLastError(writeFailure.error);
+    return ZR_WRITE;
+  }
   return copied && closed ? ZR_OK : ZR_WRITE;
 }
 
@@ -109,15 +117,21 @@ bool IsStoredByName(std::string_view name) {
                      [extension](std::string_view suffix) { return EqualsIgnoringAsciiCase(extension, suffix); });
 }
 
+ZipWriter::ZipWriter(void* zip, std::string path, std::unique_ptr<WriteFailure> writeFailure)
+    : writeFailure_(std::move(writeFailure)), zip_(zip), path_(std::move(path)) {}
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter::~ZipWriter() = default;
+
 void ZipWriter::Closer::operator()(void* zip) const {
   zipClose(static_cast<zipFile>(zip), nullptr);
 }
 
 std::optional<ZipWriter> ZipWriter::Create(const std::string& path) {
-  zlib_filefunc64_def functions = ArchiveFileFunctions();
+  auto writeFailure = std::make_unique<WriteFailure>();
+  zlib_filefunc64_def functions = ArchiveFileFunctions(writeFailure.get());
   zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
   if (zip == nullptr) return std::nullopt;
-  return ZipWriter(zip, path);
+  return ZipWriter(zip, path, std::move(writeFailure));
 }
 
 namespace {
@@ -147,7 +161,8 @@ ZipResult ZipWriter::Counted(ZipResult result) {
 ZipResult ZipWriter::AddCompressed(const CompressedEntry& entry) {
   if (!NameFits(entry.name) || entry.size == 0) return ZR_ARGS;
   if (!zip_) return ZR_ENDED;
-  return Counted(WriteEntry(static_cast<zipFile>(zip_.get()), StoredName(entry.name), FileTimeNow(),
+  return Counted(WriteEntry(static_cast<zipFile>(zip_.get()), *writeFailure_, StoredName(entry.name),
+                            FileTimeNow(),
                             MemorySource(entry.bytes.data(), entry.bytes.size()),
                             Precompressed{entry.crc, entry.size, entry.text}));
 }
@@ -163,14 +178,14 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
 
   ZipResult result;
   if (kind == KindMemory) {
-    result = WriteEntry(zip, stored, FileTimeNow(), MemorySource(source, length));
+    result = WriteEntry(zip, *writeFailure_, stored, FileTimeNow(), MemorySource(source, length));
   } else {
     const std::string path = static_cast<const char*>(source);
     if (path.empty()) return ZR_NOFILE;
     platform::File file(path, platform::FileMode::ReadExisting);
     if (!file.IsOpen()) return ZR_NOFILE;
     const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
-    result = WriteEntry(zip, stored, modified, FileSource(file));
+    result = WriteEntry(zip, *writeFailure_, stored, modified, FileSource(file));
   }
   return Counted(result);
 }
@@ -178,7 +193,12 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
 ZipResult ZipWriter::Finish() {
   void* zip = zip_.release();
   if (zip == nullptr) return ZR_ENDED;
-  if (zipClose(static_cast<zipFile>(zip), nullptr) != ZIP_OK) return ZR_WRITE;
+  const bool closed = zipClose(static_cast<zipFile>(zip), nullptr) == ZIP_OK;
+  if (writeFailure_->failed) {
+    platform::SetLastError(writeFailure_->error);
+    return ZR_WRITE;
+  }
+  if (!closed) return ZR_WRITE;
   if (entries_ >= kClassicEntryLimit && !failed_ && !AddZip64EndRecords(path_, entries_)) return ZR_WRITE;
   return ZR_OK;
 }

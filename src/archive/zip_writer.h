@@ -16,11 +16,16 @@
 namespace tavrolunde::archive {
 
 struct CompressedEntry;
+struct WriteFailure;
 
 class ZipWriter {
  public:
   // A writer of a new file at `path`; nullopt when it cannot be created.
   static std::optional<ZipWriter> Create(const std::string& path);
+  ZipWriter(ZipWriter&&) noexcept;
+  // Not assigned: the old handle would close after its WriteFailure went.
+  ZipWriter& operator=(ZipWriter&&) = delete;
+  ~ZipWriter();
 
   ZipResult Add(std::string_view name, const void* source, std::size_t length, Kind kind);
   ZipResult AddCompressed(const CompressedEntry& entry);
@@ -35,9 +40,12 @@ class ZipWriter {
     void operator()(void* zip) const;
   };
 
-  ZipWriter(void* zip, std::string path) : zip_(zip), path_(std::move(path)) {}
+  ZipWriter(void* zip, std::string path, std::unique_ptr<WriteFailure> writeFailure);
   ZipResult Counted(ZipResult result);
 
+  // Where the file functions keep a failed write; it outlives the zip handle,
+  // which is destroyed first.
+  std::unique_ptr<WriteFailure> writeFailure_;
   std::unique_ptr<void, Closer> zip_;
   std::string path_;
   uint64_t entries_ = 0;
