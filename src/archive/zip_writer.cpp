@@ -18,6 +18,7 @@
 #include "archive/zip_file_io.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::archive {
 namespace {
@@ -32,12 +33,6 @@ constexpr std::size_t kChunkSize = 1 << 16;
 
 constexpr std::array<std::string_view, 8> kStoredSuffixes = {
     ".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
 
 // Feeds the entry's data to `write` in chunks; false when the source fails.
 using DataSource = std::function<bool(const std::function<bool(const void*, std::size_t)>& write)>;
@@ -114,7 +109,7 @@ bool IsStoredByName(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   const std::string_view extension = name.substr(dot);
   return std::any_of(kStoredSuffixes.begin(), kStoredSuffixes.end(),
-                     [extension](std::string_view suffix) { return EqualsIgnoringAsciiCase(extension, suffix); });
+                     [extension](std::string_view suffix) { return ascii::EqualsIgnoringCase(extension, suffix); });
 }
 
 ZipWriter::ZipWriter(void* zip, std::string path, std::unique_ptr<WriteFailure> writeFailure)

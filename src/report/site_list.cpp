@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feedback/job_feedback.h"
+#include "text/ascii.h"
 
 namespace tavrolunde::report {
 
@@ -18,10 +19,6 @@ struct WebPrefix {
 // Prefix tests run in this order; "https://" cannot be mistaken for "http://"
 // since the byte after "http" differs.
 constexpr WebPrefix kWebPrefixes[] = {{"gopher://"}, {"http://"}, {"https://"}};
-
-unsigned char FoldLetter(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
 
 // The type of an entry that holds only part of its data: never listed. Only
 // this exact value is left out, not a type that carries the bit among others.
@@ -43,16 +40,7 @@ bool PrefixMatches(std::string_view text, std::string_view prefix, std::size_t l
   return true;
 }
 
-int CompareFolded(std::string_view a, std::string_view b) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t k = 0; k < common; ++k) {
-    const unsigned char x = FoldLetter(static_cast<unsigned char>(a[k]));
-    const unsigned char y = FoldLetter(static_cast<unsigned char>(b[k]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+int CompareFolded(std::string_view a, std::string_view b) { return ascii::CompareIgnoringCase(a, b); }
 
 std::size_t WebPrefixLength(std::string_view url) {
   for (const WebPrefix& prefix : kWebPrefixes) {
@@ -150,17 +138,7 @@ Site SiteOfUrl(std::string_view url) {
 bool IsIndexUrl(std::string_view url) {
   if (url.empty()) return false;
   if (url.back() == '/') return true;
-  constexpr std::string_view kIndex = "/index.htm";
-  if (url.size() < kIndex.size()) return false;
-  for (std::size_t start = 0; start + kIndex.size() <= url.size(); ++start) {
-    std::size_t k = 0;
-    while (k < kIndex.size() && FoldLetter(static_cast<unsigned char>(url[start + k])) ==
-                                    static_cast<unsigned char>(kIndex[k])) {
-      ++k;
-    }
-    if (k == kIndex.size()) return true;
-  }
-  return false;
+  return ascii::FindIgnoringCase(url, "/index.htm") != std::string_view::npos;
 }
 
 }  // namespace tavrolunde::report

@@ -20,14 +20,6 @@ std::string_view AsText(std::string_view bytes) {
   return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
 }
 
-std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
-  if (from > text.size()) return std::string_view::npos;
-  const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                              needle.begin(), needle.end(),
-                              [](char a, char b) { return ascii::Lower(a) == ascii::Lower(b); });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
-}
-
 std::string ReplaceNoBreakSpaces(std::string_view title) {
   std::string out;
   out.reserve(title.size());
@@ -45,14 +37,14 @@ std::string ReplaceNoBreakSpaces(std::string_view title) {
 }  // namespace
 
 std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers) {
-  if (FindIgnoringCase(AsText(headers), kHtmlContentType, 0) == std::string_view::npos) {
+  if (ascii::FindIgnoringCase(AsText(headers), kHtmlContentType, 0) == std::string_view::npos) {
     return std::nullopt;
   }
   const std::string_view page = AsText(data);
-  const std::size_t start = FindIgnoringCase(page, kTitleStart, 0);
+  const std::size_t start = ascii::FindIgnoringCase(page, kTitleStart, 0);
   if (start == std::string_view::npos) return std::nullopt;
   const std::size_t textStart = start + kTitleStart.size();
-  const std::size_t end = FindIgnoringCase(page, kTitleEnd, textStart);
+  const std::size_t end = ascii::FindIgnoringCase(page, kTitleEnd, textStart);
   if (end == std::string_view::npos || end == textStart) return std::nullopt;
   const std::string_view title =
       page.substr(textStart, std::min(end - textStart, kMaxTitleLength));

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "text/ascii.h"
+
 namespace tavrolunde::platform {
 
 namespace {
@@ -70,8 +72,7 @@ class OpenLocale {
 };
 
 std::string NameFromCode(const std::string& locale) {
-  std::string code = locale.substr(0, locale.find_first_of("_.@"));
-  for (char& c : code) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string code = ascii::Lowercased(locale.substr(0, locale.find_first_of("_.@")));
   for (const LanguageName& language : kLanguages) {
     if (code == language.code) return language.name;
   }

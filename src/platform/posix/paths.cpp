@@ -53,16 +53,6 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
   return WithoutTrailingSeparators(HomeFolder()) + fallbackUnderHome;
 }
 
-
-bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-  if (suffix.size() > text.size()) return false;
-  const std::size_t start = text.size() - suffix.size();
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (ascii::Lower(text[start + i]) != ascii::Lower(suffix[i])) return false;
-  }
-  return true;
-}
-
 bool IsPlainFile(const std::string& folder, const dirent& item) {
   if (item.d_type == DT_REG) return true;
   if (item.d_type != DT_UNKNOWN && item.d_type != DT_LNK) return false;
@@ -151,7 +141,7 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   }
   while (const dirent* item = ::readdir(dir.get())) {
     const std::string name = item->d_name;
-    if (EndsWithIgnoringCase(name, suffix) && IsPlainFile(base, *item)) names.push_back(name);
+    if (ascii::EndsWithIgnoringCase(name, suffix) && IsPlainFile(base, *item)) names.push_back(name);
   }
   return names;
 }

@@ -10,15 +10,6 @@
 
 namespace tavrolunde::platform {
 
-namespace {
-
-bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-  return suffix.size() <= text.size() &&
-         ascii::EqualsIgnoringCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
-}
-
-}  // namespace
-
 bool ProfileFoldersSupported() { return false; }
 
 bool ProfileFolderExists(const Profile&) { return true; }
@@ -61,7 +52,7 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = found.cFileName;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithIgnoringCase(name, suffix)) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ascii::EndsWithIgnoringCase(name, suffix)) {
       names.push_back(name);
     }
   } while (::FindNextFileA(search, &found));

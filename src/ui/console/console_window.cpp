@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "app/options.h"
+#include "text/ascii.h"
 #include "ui/console/terminal_text.h"
 
 namespace tavrolunde::console {
@@ -20,10 +21,10 @@ bool IsYes(const std::string& typed) {
   std::string answer;
   for (char c : typed) {
     if (!std::isspace(static_cast<unsigned char>(c))) {
-      answer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      answer += c;
     }
   }
-  return answer == "y" || answer == "yes";
+  return ascii::EqualsIgnoringCase(answer, "y") || ascii::EqualsIgnoringCase(answer, "yes");
 }
 
 }  // namespace
