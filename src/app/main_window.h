@@ -17,8 +17,7 @@
 
 namespace tavrolunde::app {
 
-inline constexpr const char* kVersionLine = "Tavrolunde Version 1.4.1";
-static_assert(std::string_view(kVersionLine).ends_with(kProgramVersion), "the build's version");
+inline constexpr const char* kVersionLine = "Tavrolunde Version " TAVROLUNDE_VERSION;
 inline constexpr const char* kWebPage = "https://www.tavrolunde.net/";
 
 // The two start-up messages shown before any language is loaded.

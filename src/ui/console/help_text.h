@@ -15,8 +15,7 @@ inline constexpr int kExitFailed = 1;   // the job failed
 inline constexpr int kExitUsage = 2;    // the command line was not understood
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C stopped the job
 
-inline constexpr const char* kVersionText = "Tavrolunde 1.4.1";
-static_assert(std::string_view(kVersionText).ends_with(kProgramVersion), "the build's version");
+inline constexpr const char* kVersionText = "Tavrolunde " TAVROLUNDE_VERSION;
 
 std::string HelpText(const platform::Profile& profile, bool windowBuilt);
 
