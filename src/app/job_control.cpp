@@ -61,8 +61,11 @@ JobOutcome RunBody(Session& session, const JobBody& body, const std::string& pat
   }
 }
 
-void EndSteps(Session& session, uint64_t job) {
+// `result`: what the window says of the job once it is unlocked; empty for a
+// job that never started (an empty path).
+void EndSteps(Session& session, uint64_t job, const std::string& result) {
   UnlockControls(session);
+  if (!result.empty()) session.window->ShowJobResult(result);
   if (!session.job.StopRequested() && session.options.ShutDownWhenDone != 0) {
     ShutDownWindows(session);
   }
@@ -76,18 +79,19 @@ JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies&
   if (session.system) session.system->EnterJob();
   session.options = CaptureJobOptions(*session.window);
   JobOutcome outcome;
+  std::string path;
   if (kind == JobKind::Import) {
     LockControls(session);
-    const std::string path = ReadPathField(session);
+    path = ReadPathField(session);
     if (!path.empty()) outcome = RunBody(session, bodies.importBody, path);
   } else {
-    const std::string path = ReadPathField(session);
+    path = ReadPathField(session);
     if (!path.empty()) {
       LockControls(session);
       outcome = RunBody(session, bodies.exportBody, path);
     }
   }
-  EndSteps(session, job);
+  EndSteps(session, job, path.empty() ? std::string() : JobResultText(session, kind, outcome));
   return outcome;
 }
 

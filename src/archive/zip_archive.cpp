@@ -82,6 +82,11 @@ Archive OpenArchive(const std::string& path, std::size_t length, Kind kind) {
   return Archive(new ArchiveHandle(std::move(*reader)));
 }
 
+bool IsZipFile(ArchiveHandle* archive) {
+  const ZipReader* reader = archive ? archive->Reader() : nullptr;
+  return reader == nullptr || reader->HasDirectory();
+}
+
 ZipResult FindEntry(ArchiveHandle* archive, std::string_view name, bool ignoreCase, int& index,
                     EntryInfo& info) {
   index = -1;

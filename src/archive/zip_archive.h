@@ -106,6 +106,10 @@ ZipResult FindEntry(ArchiveHandle* archive, std::string_view name, bool ignoreCa
 // entry than the one an extraction to memory left open ends that extraction.
 ZipResult GetEntryInfo(ArchiveHandle* archive, int index, EntryInfo& info);
 
+// False for a reader on a file without any ZIP directory, which opens as an
+// archive without entries: it is no ZIP file. True for every other handle.
+bool IsZipFile(ArchiveHandle* archive);
+
 // KindMemory: delivers up to `capacity` bytes into `target` (non-null even for
 // capacity 0). ZR_MORE when at least one byte was delivered: the entry stays
 // open, and a further call with the same index goes on where this one stopped;

@@ -56,6 +56,8 @@ class ZipReader {
   ~ZipReader();
 
   int EntryCount() const { return count_; }
+  // False when the file has no ZIP directory at all: it is not a ZIP file.
+  bool HasDirectory() const { return unz_ != nullptr; }
 
   // Makes entry `index` the current one, ending any open entry first. False
   // when the central directory cannot be read that far.

@@ -63,6 +63,63 @@ void ShowErrorBox(Session& session, const std::string& text) {
                              platform::MessageButtons::Ok, true);
 }
 
+std::string FailureDetails(const std::string& file, platform::ErrorCode code) {
+  std::string reason = code != 0 ? platform::SystemErrorText(code) : std::string();
+  while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.pop_back();
+  if (file.empty() || reason.empty()) return file + reason;
+  return file + ": " + reason;
+}
+
+std::string ShowFailureBox(Session& session, std::string text, const std::string& file,
+                           platform::ErrorCode code) {
+  const std::string details = FailureDetails(file, code);
+  ShowErrorBox(session, details.empty() ? text : text + "\n" + details);
+  return text;
+}
+
+namespace {
+
+// A language text with %1, %2 and %3 replaced by `values`.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+  int number = 1;
+  for (const std::string& value : values) {
+    const std::string mark = "%" + std::to_string(number++);
+    if (const std::size_t at = text.find(mark); at != std::string::npos) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
+std::string Number(uint32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outcome) {
+  switch (outcome.end) {
+    case JobEnd::Failed:
+      return outcome.failure.messageKey.empty() || outcome.failure.messageKey == "Error"
+                 ? LookupText(session, "Error")
+                 : LookupText(session, outcome.failure.messageKey);
+    case JobEnd::Declined:
+      return LookupText(session, "The existing archive was kept");
+    case JobEnd::Stopped: {
+      const uint32_t done = kind == JobKind::Export ? outcome.entriesWritten
+                                                    : outcome.entriesRestored + outcome.entriesKept;
+      return Filled(LookupText(session, "Stopped after %1 of %2 entries"),
+                    {Number(done), Number(static_cast<uint32_t>(session.jobTotal))});
+    }
+    case JobEnd::Completed:
+      break;
+  }
+  if (kind == JobKind::Export) {
+    return Filled(LookupText(session, "Exported %1 entries"), {Number(outcome.entriesWritten)});
+  }
+  return Filled(LookupText(session, "Restored %1 entries, kept %2 as new or newer, skipped %3"),
+                {Number(outcome.entriesRestored), Number(outcome.entriesKept),
+                 Number(outcome.entriesSkipped)});
+}
+
 namespace {
 void SetControlsEnabled(Session& session, bool enabled) {
   platform::Window& window = *session.window;

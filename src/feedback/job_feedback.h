@@ -9,6 +9,7 @@
 
 #include "lang/lookup_text.h"
 #include "platform/last_error.h"
+#include "session/job_outcome.h"
 #include "session/session.h"
 
 namespace tavrolunde {
@@ -33,6 +34,21 @@ platform::ErrorCode ShowLastErrorInfo(Session& session);
 // Error box owned by the main window: `text` under the caption
 // LookupText("Error").
 void ShowErrorBox(Session& session, const std::string& text);
+
+// The line a failure box adds under its message: the file the failure
+// concerns and the system's reason, "FILE: REASON", either part alone when
+// the other is unknown; empty when both are.
+std::string FailureDetails(const std::string& file, platform::ErrorCode code);
+
+// Error box owned by the main window: `text`, then FailureDetails on a line
+// of its own (a plain "\n": line breaks of language texts are "\r\n").
+// Returns `text`.
+std::string ShowFailureBox(Session& session, std::string text, const std::string& file,
+                           platform::ErrorCode code);
+
+// What the status bar says once a job has ended: what it did, in the
+// current language; empty when there is nothing to say (an empty path).
+std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outcome);
 
 void LockControls(Session& session);
 void UnlockControls(Session& session);

@@ -69,6 +69,9 @@ class Window {
   // Before each unit of a job. A window that shows progress only in its title
   // needs nothing here: the job also sets the title.
   virtual void ShowProgress(const JobProgress& progress) {}
+  // Once a job has ended: how it ended, in the current language. A window
+  // whose status bar only ever shows the job's own texts needs nothing here.
+  virtual void ShowJobResult(const std::string& text) {}
 
   // `owned`: owned by the main window (modal to it) rather than free-standing.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,

@@ -97,13 +97,14 @@ std::string_view UrlText(const std::string& url) {
   return std::string_view(url.c_str());
 }
 
-// Shows the archive layer's text for `result` and returns it.
-std::string ShowZipResult(Session& session, archive::ZipResult result, std::size_t bufferSize) {
+// Shows the archive layer's text for `result`, with the archive and the
+// system's reason under it, and returns that text.
+std::string ShowZipResult(Session& session, archive::ZipResult result, std::size_t bufferSize,
+                          const std::string& archivePath, platform::ErrorCode code) {
   std::string text(bufferSize, '\0');
   archive::ZipResultText(result, text.data(), text.size());
   text.resize(std::char_traits<char>::length(text.c_str()));
-  ShowErrorBox(session, text);
-  return text;
+  return ShowFailureBox(session, std::move(text), archivePath, code);
 }
 
 enum class TargetCheck { Writable, Locked, Declined };
@@ -117,7 +118,7 @@ TargetCheck CheckTarget(Session& session, const std::string& path, platform::Err
   }
   probe.Close();
   const platform::MessageAnswer answer = session.window->MessageBox(
-      LookupText(session, "The file already exists. Overwrite"), kProgramTitle,
+      LookupText(session, "The file already exists. Overwrite") + "\n" + path, kProgramTitle,
       platform::MessageIcon::Question, platform::MessageButtons::YesNo, true);
   return answer == platform::MessageAnswer::Yes ? TargetCheck::Writable : TargetCheck::Declined;
 }
@@ -182,8 +183,9 @@ bool WriteEntry(ExportRun& run, ExportItem& item) {
   }
   if (added != archive::ZR_OK) {
     run.passError = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, added, kEntryErrorTextBuffer), run.target,
-                     run.passError);
+    run.outcome.Fail(
+        ShowZipResult(run.session, added, kEntryErrorTextBuffer, run.target, run.passError),
+        run.target, run.passError);
     return false;
   }
   ++run.outcome.entriesWritten;
@@ -255,7 +257,8 @@ bool PublishArchive(ExportRun& run) {
   const archive::ZipResult closed = archive::CloseArchive(std::move(run.archive));
   if (closed != archive::ZR_OK) {
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, closed, kIndexErrorTextBuffer), run.target, code);
+    run.outcome.Fail(ShowZipResult(run.session, closed, kIndexErrorTextBuffer, run.target, code),
+                     run.target, code);
     return false;
   }
   if (!run.newArchive->Publish(run.target)) {
@@ -306,7 +309,7 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
   if (target == TargetCheck::Locked || !CreateNewArchive(run)) {  // B
     const platform::ErrorCode code =
         target == TargetCheck::Locked ? lockError : platform::LastError();
-    ShowErrorBox(session, LookupText(session, "Cannot create ZIP file"));
+    ShowFailureBox(session, LookupText(session, "Cannot create ZIP file"), archivePath, code);
     return FailedOutcome("Cannot create ZIP file", archivePath, code);
   }
   if (!CreateIndexFile(run)) {  // C
@@ -334,7 +337,8 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
   const platform::ErrorCode addError = platform::LastError();
   run.indexFile.reset();
   if (added != archive::ZR_OK) {  // E
-    run.outcome.Fail(ShowZipResult(session, added, kIndexErrorTextBuffer), archivePath, addError);
+    run.outcome.Fail(ShowZipResult(session, added, kIndexErrorTextBuffer, archivePath, addError),
+                     archivePath, addError);
     return FailureTail(run);
   }
   if (!PublishArchive(run)) return FailureTail(run);  // E

@@ -88,13 +88,14 @@ struct ImportRun {
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
 
-// Shows the archive layer's text for `result` and returns it.
-std::string ShowZipResult(Session& session, archive::ZipResult result) {
+// Shows the archive layer's text for `result`, with the archive and the
+// system's reason under it, and returns that text.
+std::string ShowZipResult(Session& session, archive::ZipResult result,
+                          const std::string& archivePath, platform::ErrorCode code) {
   std::string text(kZipErrorTextBuffer, '\0');
   archive::ZipResultText(result, text.data(), text.size());
   text.resize(std::char_traits<char>::length(text.c_str()));
-  ShowErrorBox(session, text);
-  return text;
+  return ShowFailureBox(session, std::move(text), archivePath, code);
 }
 
 // Whether the cache keeps its own entry for the record's URL. A lookup that
@@ -140,7 +141,7 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
       result);
   if (end == StreamEnd::Damaged) {  // L
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(session, result), run.archivePath, code);
+    run.outcome.Fail(ShowZipResult(session, result, run.archivePath, code), run.archivePath, code);
     return false;
   }
   if (end == StreamEnd::SinkStopped || (created && !file.Close())) {  // M
@@ -179,7 +180,8 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
   if (StreamEntry(run.archive, k, length, [](const char*, std::size_t) { return true; }, result) !=
       StreamEnd::Intact) {  // L
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, result), run.archivePath, code);
+    run.outcome.Fail(ShowZipResult(run.session, result, run.archivePath, code), run.archivePath,
+                     code);
     return false;
   }
   ++run.outcome.entriesKept;
@@ -202,12 +204,13 @@ LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
                  read == RecordRead::Complete ? std::string_view(record.url) : std::string_view());
     if (described != archive::ZR_OK) {  // L
       const platform::ErrorCode code = platform::LastError();
-      run.outcome.Fail(ShowZipResult(session, described), run.archivePath, code);
+      run.outcome.Fail(ShowZipResult(session, described, run.archivePath, code), run.archivePath,
+                       code);
       return LoopEnd::Failed;
     }
     if (run.index.Failure() != archive::ZR_OK) {  // H, further into the index
       const platform::ErrorCode code = platform::LastError();
-      ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
+      ShowFailureBox(session, LookupText(session, "Cannot unzip index file"), run.archivePath, code);
       run.outcome.Fail("Cannot unzip index file", run.archivePath, code);
       return LoopEnd::Failed;
     }
@@ -269,7 +272,11 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::ArchiveHa
   if (archive::FindEntry(archive, kIndexEntryName, true, indexEntry, indexInfo) !=
           archive::ZR_OK ||
       indexEntry == -1) {  // G
-    ShowErrorBox(session, LookupText(session, "Cannot find index file"));
+    // A file that is no ZIP at all says so; a ZIP without an index names itself.
+    const bool notAZip = !archive::IsZipFile(archive);
+    const std::string details =
+        notAZip ? archivePath + ": " + LookupText(session, "Not a ZIP file") : archivePath;
+    ShowErrorBox(session, LookupText(session, "Cannot find index file") + "\n" + details);
     failure = FailedOutcome("Cannot find index file", archivePath, 0);
     return nullptr;
   }
@@ -281,7 +288,7 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::ArchiveHa
   if (reader) index = std::make_unique<IndexEntrySource>(std::move(reader), indexEntry, claimedSize);
   if (!index || !index->Start()) {  // H
     const platform::ErrorCode code = platform::LastError();
-    ShowErrorBox(session, LookupText(session, "Cannot unzip index file"));
+    ShowFailureBox(session, LookupText(session, "Cannot unzip index file"), archivePath, code);
     failure = FailedOutcome("Cannot unzip index file", archivePath, code);
     return nullptr;
   }
@@ -294,7 +301,7 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   archive::Archive archive = archive::OpenArchive(archivePath, 0, archive::KindFile);
   if (!archive) {  // F
     const platform::ErrorCode code = platform::LastError();
-    ShowErrorBox(session, LookupText(session, "Cannot open ZIP file"));
+    ShowFailureBox(session, LookupText(session, "Cannot open ZIP file"), archivePath, code);
     return FailedOutcome("Cannot open ZIP file", archivePath, code);
   }
   uint64_t indexSize = 0;

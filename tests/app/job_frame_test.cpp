@@ -3,6 +3,7 @@
 // them alone) while Import locks first, and the end steps always unlock, power
 // off when asked to and no stop came, and end the job.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -318,6 +319,55 @@ TEST_F(JobFrameTest, JobThatEndsAtOnceLeavesTheProgramAbleToClose) {
     ASSERT_EQ(std::count(calls.begin(), calls.end(), "Destroy()"), i + 1);
   }
   EXPECT_TRUE(Runs().empty());
+}
+
+struct ResultCase {
+  JobKind kind;
+  JobOutcome outcome;
+  const char* text;
+};
+
+JobOutcome Ended(JobEnd end, uint32_t written, uint32_t restored, uint32_t kept, uint32_t skipped) {
+  JobOutcome outcome;
+  outcome.end = end;
+  outcome.entriesWritten = written;
+  outcome.entriesRestored = restored;
+  outcome.entriesKept = kept;
+  outcome.entriesSkipped = skipped;
+  return outcome;
+}
+
+// What the status bar says once a job has ended, with the key texts and in
+// German from the shipped language file.
+TEST_F(AppTest, ResultTextSaysHowTheJobEnded) {
+  session().jobTotal = 5;
+  const ResultCase cases[] = {
+      {JobKind::Export, Ended(JobEnd::Completed, 3, 0, 0, 0), "Exported 3 entries"},
+      {JobKind::Export, Ended(JobEnd::Stopped, 2, 0, 0, 0), "Stopped after 2 of 5 entries"},
+      {JobKind::Import, Ended(JobEnd::Completed, 0, 4, 1, 2),
+       "Restored 4 entries, kept 1 as new or newer, skipped 2"},
+      {JobKind::Import, Ended(JobEnd::Stopped, 0, 1, 2, 0), "Stopped after 3 of 5 entries"},
+      {JobKind::Export, Ended(JobEnd::Declined, 0, 0, 0, 0), "The existing archive was kept"},
+      {JobKind::Import, FailedOutcome("Cannot open ZIP file", "a.zip", 2), "Cannot open ZIP file"},
+  };
+  for (const ResultCase& c : cases) {
+    EXPECT_EQ(JobResultText(session(), c.kind, c.outcome), c.text);
+  }
+  session().languageFolder = std::string(TAVROLUNDE_BINARY_DIR) + "/";
+  session().languageFile = "german.lng";
+  EXPECT_EQ(JobResultText(session(), JobKind::Export, cases[0].outcome), "3 Einträge exportiert");
+  EXPECT_EQ(JobResultText(session(), JobKind::Import, cases[2].outcome),
+            "4 Einträge wiederhergestellt, 1 gleich neue oder neuere behalten, 2 übersprungen");
+}
+
+TEST_F(AppTest, FailureDetailsNameTheFileAndTheReason) {
+  const platform::ErrorCode missing = platform::ErrorFileNotFound();
+  const std::string reason = FailureDetails("", missing);
+  ASSERT_FALSE(reason.empty());
+  EXPECT_FALSE(std::isspace(static_cast<unsigned char>(reason.back())));  // no line break left
+  EXPECT_EQ(FailureDetails("/a/b.zip", missing), "/a/b.zip: " + reason);
+  EXPECT_EQ(FailureDetails("/a/b.zip", 0), "/a/b.zip");
+  EXPECT_EQ(FailureDetails("", 0), "");
 }
 
 }  // namespace

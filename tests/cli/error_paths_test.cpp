@@ -44,6 +44,7 @@ class ErrorPathsTest : public CliTest {
 struct BrokenArchive {
   const char* name;
   const char* message;  // the key of the job's message
+  const char* reason;   // what follows the archive's path; empty: the path alone
 };
 
 // Each broken archive is imported twice: with the English language file and
@@ -54,10 +55,10 @@ TEST_F(ErrorPathsTest, ImportOfABrokenArchiveFailsWithItsMessage) {
   ASSERT_EQ(RunPython(kRenameDataEntries, {Work("good.zip"), Work("damaged.zip")}).exitCode, 0);
 
   const BrokenArchive cases[] = {
-      {"missing.zip", "Cannot open ZIP file"},
-      {"text.zip", "Cannot find index file"},
-      {"v002.zip", "Incompatible version of cache file"},
-      {"damaged.zip", "Index is damaged"},
+      {"missing.zip", "Cannot open ZIP file", ": No such file or directory"},
+      {"text.zip", "Cannot find index file", ": Not a ZIP file"},
+      {"v002.zip", "Incompatible version of cache file", nullptr},
+      {"damaged.zip", "Index is damaged", nullptr},
   };
   FolderProfile keyTexts;
   UseKeyTexts(keyTexts);
@@ -65,14 +66,18 @@ TEST_F(ErrorPathsTest, ImportOfABrokenArchiveFailsWithItsMessage) {
     SCOPED_TRACE(archive.name);
     const ProgramResult result = Run(target_, {"import", Work(archive.name)});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, EnglishText("Error") + ": " + EnglishText(archive.message) + "\n");
+    // The message first, then the file and the system's reason where known.
+    const std::string details =
+        archive.reason ? ": " + Work(archive.name) + archive.reason : std::string();
+    EXPECT_EQ(result.err,
+              EnglishText("Error") + ": " + EnglishText(archive.message) + details + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(target_.Entries().empty());
     EXPECT_TRUE(TempFiles().empty());
 
     const ProgramResult keyed = Run(keyTexts, {"import", Work(archive.name)});
     EXPECT_EQ(keyed.exitCode, 1);
-    EXPECT_EQ(keyed.err, std::string("Error: ") + archive.message + "\n");
+    EXPECT_EQ(keyed.err, std::string("Error: ") + archive.message + details + "\n");
   }
 }
 
@@ -80,7 +85,8 @@ TEST_F(ErrorPathsTest, ExportIntoAMissingFolderFails) {
   UseKeyTexts(source_);
   const ProgramResult result = Run(source_, {"export", Work("no/such/folder/cache.zip")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Error: Cannot create ZIP file\n");
+  EXPECT_EQ(result.err, "Error: Cannot create ZIP file: " + Work("no/such/folder/cache.zip") +
+                            ": No such file or directory\n");
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(TempFiles().empty());
 }

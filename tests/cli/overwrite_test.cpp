@@ -26,8 +26,8 @@ TEST_F(OverwriteTest, WithoutATerminalTheAnswerIsNo) {
   const ProgramResult result = Run(profile_, {"export", archive_});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err,
-            "Tavrolunde: The file already exists. Overwrite? No (nobody to ask: not on a "
-            "terminal; --yes answers Yes)\nThe existing archive " +
+            "Tavrolunde: The file already exists. Overwrite? (" + archive_ +
+                ") No (nobody to ask: not on a terminal; --yes answers Yes)\nThe existing archive " +
                 archive_ + " was kept.\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFileBytes(archive_), kOldBytes);
@@ -55,7 +55,7 @@ TEST_F(OverwriteTest, OnATerminalTheUserAnswers) {
     setup.onTerminal = true;
     RunningProgram program(setup);
     const std::string asked = program.TerminalOutput("[y/N] ");
-    EXPECT_NE(asked.find("Tavrolunde: The file already exists. Overwrite? [y/N] "),
+    EXPECT_NE(asked.find("Tavrolunde: The file already exists. Overwrite? (" + archive_ + ") [y/N] "),
               std::string::npos)
         << asked;
     program.Type(answer.typed);

@@ -25,7 +25,7 @@ constexpr std::string_view kTrimmedByReader = " \t\"'";
 constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Tavrolunde developers";
 
 // Every key the program looks up.
-constexpr std::array<std::string_view, 41> kKeys = {
+constexpr std::array<std::string_view, 46> kKeys = {
     "LanguageName", "File", "FileExport", "FileImport", "FileExit", "Options", "Low priority",
     "Language", "Don't generate a report", "Show all URLs in a report",
     "Use system colors in a report", "Shut down Windows when done", "Help", "About", "Path",
@@ -34,7 +34,10 @@ constexpr std::array<std::string_view, 41> kKeys = {
     "The file already exists. Overwrite", "Cannot create ZIP file", "Adding index file",
     "Cannot open ZIP file", "Extracting index file", "Cannot find index file",
     "Cannot unzip index file", "Incompatible version of cache file", "Index is damaged",
-    "Seeking cache", "Sorting", "Reading cache contents", "Clearing list", "License"};
+    "Seeking cache", "Sorting", "Reading cache contents", "Clearing list", "License",
+    "Exported %1 entries", "Stopped after %1 of %2 entries",
+    "Restored %1 entries, kept %2 as new or newer, skipped %3", "The existing archive was kept",
+    "Not a ZIP file"};
 
 // Texts reachable with the same Alt key at the same time. The menu bar titles
 // and the window's buttons share one window, so they form one group; Stop takes
@@ -197,7 +200,14 @@ TEST_P(LanguageFileTest, EveryValueReadsBackAsWritten) {
     EXPECT_EQ(kTrimmedByReader.find(value.front()), std::string_view::npos) << "leading blank or quote";
     EXPECT_EQ(kTrimmedByReader.find(value.back()), std::string_view::npos) << "trailing blank or quote";
     EXPECT_LT(value.size(), 10000u) << "the reader cuts long values";
-    EXPECT_EQ(value.find('%'), std::string::npos) << "texts are shown unformatted";
+    // Only the result texts are filled in, each number at its %1, %2 or %3.
+    for (const char* mark : {"%1", "%2", "%3"}) {
+      const bool needed = key.find(mark) != std::string_view::npos;
+      EXPECT_EQ(value.find(mark) != std::string::npos, needed) << mark;
+    }
+    if (key.find('%') == std::string_view::npos) {
+      EXPECT_EQ(value.find('%'), std::string::npos) << "texts are shown unformatted";
+    }
     EXPECT_EQ(value.find("Windows"), std::string::npos) << "the program does not run on Windows";
     const std::string expanded = ExpandLineBreaks(value);
     EXPECT_EQ(expanded.find('\\'), std::string::npos) << "a line break escape is mistyped";

@@ -31,6 +31,10 @@ struct ShownMessage {
   platform::MessageIcon icon;
   platform::MessageButtons buttons;
   bool owned;
+
+  // The text without the line of details (file and reason) a job puts under
+  // its message.
+  std::string Message() const { return text.substr(0, text.find('\n')); }
 };
 
 class RecordingWindow : public platform::Window {

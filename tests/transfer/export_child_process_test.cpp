@@ -173,7 +173,9 @@ TEST_F(ExportInAnotherProcess, AFullDiskUnderTheArchiveLayerKeepsTheOldArchive) 
   std::vector<std::string> lines;
   for (std::string line; std::getline(result, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 3u) << ReadFileBytes(ResultFile());
-  EXPECT_EQ(lines[1], "message Error writing to file");
+  EXPECT_NE(ReadFileBytes(ResultFile()).find("\nmessage Error writing to file\n" + Target() + ": "),
+            std::string::npos)
+      << ReadFileBytes(ResultFile());
   EXPECT_EQ(lines.back(), "status Error");
   EXPECT_EQ(ReadFileBytes(Target()), old);
   ExpectOldArchiveImports();

@@ -254,7 +254,7 @@ TEST_F(ExportTest, OverwriteQuestion) {
   Export();
   ASSERT_EQ(profile.window().Messages().size(), 1u);
   const testing::ShownMessage question = profile.window().Messages()[0];
-  EXPECT_EQ(question.text, Text("The file already exists. Overwrite"));
+  EXPECT_EQ(question.text, Text("The file already exists. Overwrite") + "\n" + Target());
   EXPECT_EQ(question.caption, "Tavrolunde");
   EXPECT_EQ(question.icon, MessageIcon::Question);
   EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
@@ -282,14 +282,17 @@ TEST_F(ExportTest, ATargetThatCannotBeCreated) {
   profile.AddEntry("http://h/a", "a");
   // A folder that does not exist, and a path that is a folder.
   std::filesystem::create_directories(OutFolder() + "/folder.zip");
-  for (const std::string& target :
-       {profile.Folder() + "/no/such/folder/cache.zip", OutFolder() + "/folder.zip"}) {
-    testing::RunJob(profile, JobKind::Export, target);
-  }
+  const std::string targets[] = {profile.Folder() + "/no/such/folder/cache.zip",
+                                 OutFolder() + "/folder.zip"};
+  for (const std::string& target : targets) testing::RunJob(profile, JobKind::Export, target);
   const auto messages = profile.window().Messages();
   ASSERT_EQ(messages.size(), 2u);
-  for (const auto& message : messages) {
-    EXPECT_EQ(message.text, Text("Cannot create ZIP file"));
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const auto& message = messages[i];
+    // The message, then the target and why it cannot be created.
+    EXPECT_EQ(message.Message(), Text("Cannot create ZIP file"));
+    EXPECT_EQ(message.text.rfind(Text("Cannot create ZIP file") + "\n" + targets[i] + ": ", 0), 0u)
+        << message.text;
     EXPECT_EQ(message.caption, Text("Error"));
     EXPECT_EQ(message.icon, MessageIcon::Error);
   }
@@ -373,7 +376,7 @@ TEST_F(FailingExportTest, IndexEntryThatCannotBeAdded) {
   Export();
   const auto messages = profile.window().Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1].text, "Couldn't create/open file");
+  EXPECT_EQ(messages[1].Message(), "Couldn't create/open file");
   EXPECT_EQ(messages[1].caption, Text("Error"));
   EXPECT_NE(profile.window().Title(), "Tavrolunde");  // the last percentage stays
   ExpectFailureTail();

@@ -131,10 +131,10 @@ TEST_F(ExportThreads, AFailedWriteEndsTheExportAsWithOneThread) {
     messages.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   }
   ASSERT_EQ(messages[0].size(), 2u);
-  EXPECT_EQ(messages[0][0].text, "Error writing to file");
+  EXPECT_EQ(messages[0][0].Message(), "Error writing to file");
   EXPECT_EQ(messages[1].size(), messages[0].size());
   for (std::size_t i = 0; i < messages[0].size() && i < messages[1].size(); ++i) {
-    EXPECT_EQ(messages[1][i].text, messages[0][i].text);
+    EXPECT_EQ(messages[1][i].Message(), messages[0][i].Message());
   }
   EXPECT_TRUE(profile.TempFiles().empty());
 }

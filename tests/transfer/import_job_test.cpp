@@ -530,7 +530,7 @@ TEST_F(ImportTest, DamagedAndForeignArchives) {
     Import(profile);
 
     std::vector<std::string> shown;
-    for (const auto& message : profile.window().Messages()) shown.push_back(message.text);
+    for (const auto& message : profile.window().Messages()) shown.push_back(message.Message());
     if (!c.messages.empty()) {
       ASSERT_EQ(shown.size(), 1u);
       std::set<std::string> allowed;

@@ -3,6 +3,7 @@
 // early, and the window is back to idle afterwards.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include "archive/zip_archive.h"
 #include "session/control_ids.h"
@@ -47,7 +48,9 @@ TEST_F(QtJobTest, ExportButtonWritesTheArchive) {
 
   EXPECT_EQ(EntryCount(ArchivePath()), 4);  // three pages and the index
   EXPECT_EQ(dialog().windowTitle(), "Tavrolunde");
-  EXPECT_EQ(dialog().StatusLabel()->text(), "");
+  // The status bar says how the job ended; the progress bar is gone again.
+  EXPECT_EQ(dialog().StatusLabel()->text(), "Exported 3 entries");
+  EXPECT_FALSE(dialog().ProgressBar()->isVisible());
   ExpectIdle();
   EXPECT_EQ(profile.system().PowerOffs(), 0);
 }
@@ -86,6 +89,9 @@ TEST_F(QtJobTest, StopDuringTheExportEndsItEarlyWithoutShuttingDown) {
   EXPECT_LT(written, kEntries + 1);
   EXPECT_EQ(profile.system().PowerOffs(), 0);
   EXPECT_TRUE(dialog().isVisible());  // Stop is not Exit
+  EXPECT_EQ(dialog().StatusLabel()->text().toStdString(),
+            "Stopped after " + std::to_string(written - 1) + " of " + std::to_string(kEntries) +
+                " entries");
   ExpectIdle();
 }
 

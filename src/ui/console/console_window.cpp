@@ -5,6 +5,8 @@
 #include "ui/console/console_window.h"
 
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 #include "app/options.h"
 #include "text/ascii.h"
@@ -13,6 +15,15 @@
 namespace tavrolunde::console {
 
 namespace {
+
+// A box's message and the line of details a job put under it with a plain
+// "\n" (line breaks within language texts are "\r\n").
+std::pair<std::string_view, std::string_view> SplitDetails(std::string_view text) {
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    if (at == 0 || text[at - 1] != '\r') return {text.substr(0, at), text.substr(at + 1)};
+  }
+  return {text, {}};
+}
 
 constexpr int kFallbackColumns = 80;
 constexpr std::string_view kEraseLine = "\r\033[K";
@@ -82,15 +93,20 @@ platform::MessageAnswer ConsoleWindow::MessageBox(const std::string& text,
   std::lock_guard lock(mutex_);
   EraseLineLocked();
   errorShown_ = true;
-  streams_.WriteError(PrintableText(caption) + ": " + PrintableText(text) + "\n");
+  const auto [message, details] = SplitDetails(text);
+  std::string line = PrintableText(caption) + ": " + PrintableText(message);
+  if (!details.empty()) line += ": " + PrintableText(details);
+  streams_.WriteError(line + "\n");
   return platform::MessageAnswer::Ok;
 }
 
 platform::MessageAnswer ConsoleWindow::Ask(const std::string& text, const std::string& caption) {
   if (assumeYes_) return platform::MessageAnswer::Yes;
   // The English key lacks the question mark; a language file's text may have it.
-  std::string question = PrintableText(caption) + ": " + PrintableText(text);
+  const auto [message, details] = SplitDetails(text);
+  std::string question = PrintableText(caption) + ": " + PrintableText(message);
   question += question.ends_with('?') ? " " : "? ";
+  if (!details.empty()) question += "(" + PrintableText(details) + ") ";
   {
     std::lock_guard lock(mutex_);
     EraseLineLocked();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <vector>
 
@@ -182,6 +183,13 @@ void MainDialog::BuildStatusBar() {
   statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusLabel_->setIndent(3);
   bar->addWidget(statusLabel_, 1);
+  progressBar_ = new QProgressBar(bar);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setFixedWidth(QFontMetrics(font()).averageCharWidth() * 18);
+  progressBar_->setMaximumHeight(QFontMetrics(font()).height());
+  progressBar_->setTextVisible(false);
+  progressBar_->hide();
+  bar->addPermanentWidget(progressBar_);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(bar, &QWidget::customContextMenuRequested, this,
           [this, bar](const QPoint& at) { PopUpSystemMenu(bar->mapToGlobal(at)); });

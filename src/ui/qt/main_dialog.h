@@ -11,6 +11,8 @@
 
 #include <QMainWindow>
 
+class QProgressBar;
+
 #include "app/window_run.h"
 
 class QLabel;
@@ -35,6 +37,8 @@ class MainDialog : public QMainWindow {
   QString ControlText(int id) const;
   void SetControlText(int id, const QString& text);
   QLabel* StatusLabel() const { return statusLabel_; }
+  // At the status bar's right end; hidden while no job runs.
+  QProgressBar* ProgressBar() const { return progressBar_; }
   QMenu* SystemMenu() const { return systemMenu_; }
 
   // Appends an action with a command to a menu (the menu bar, a popup or the
@@ -65,6 +69,7 @@ class MainDialog : public QMainWindow {
   QRect pathLabelRect_;
   QRect pathFieldRect_;
   QLabel* statusLabel_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
   QMenu* systemMenu_ = nullptr;
   bool destroyed_ = false;
 };

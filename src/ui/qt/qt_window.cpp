@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -220,6 +221,28 @@ void QtWindow::SetStatusText(const std::string& text) {
   OnUi([&] {
     dialog_->StatusLabel()->setText(ToQt(text));
     if (paintNow && dialog_->isVisible()) dialog_->StatusLabel()->repaint();
+  });
+}
+
+void QtWindow::ShowProgress(const platform::JobProgress& progress) {
+  // Each call waits for the interface thread, so the bar moves only when it
+  // would move visibly: a thousand steps whatever the number of entries.
+  const int64_t permille = progress.total > 0 ? int64_t{progress.done} * 1000 / progress.total : 0;
+  if (progress.done != 0 && permille == shownPermille_) return;
+  shownPermille_ = permille;
+  OnUi([&] {
+    QProgressBar* bar = dialog_->ProgressBar();
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(permille));
+    bar->show();
+  });
+}
+
+void QtWindow::ShowJobResult(const std::string& text) {
+  shownPermille_ = -1;
+  OnUi([&] {
+    dialog_->ProgressBar()->hide();
+    dialog_->StatusLabel()->setText(ToQt(text));
   });
 }
 

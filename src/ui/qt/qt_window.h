@@ -4,6 +4,7 @@
 // unless a test has put an answerer in their place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,8 @@ class QtWindow : public platform::Window {
   void SetSystemMenuItemText(int command, const std::string& text) override;
   void SetTitle(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  void ShowProgress(const platform::JobProgress& progress) override;
+  void ShowJobResult(const std::string& text) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
@@ -111,6 +114,8 @@ class QtWindow : public platform::Window {
   std::function<std::string(const FileRequest&)> chooser_;
   std::function<std::string()> languageFile_;
   QtTranslations qtTranslations_;
+  // The worker's last progress step drawn; only the worker thread uses it.
+  int64_t shownPermille_ = -1;
 };
 
 }  // namespace tavrolunde::ui
