@@ -58,6 +58,7 @@
 #include "transfer/export_pipeline.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
+#include "transfer/zip_failure.h"
 #include "transfer/transferable.h"
 
 namespace tavrolunde::transfer {
@@ -95,16 +96,6 @@ std::string FolderOf(const std::string& path) {
 // A URL is text: it ends at its first zero byte.
 std::string_view UrlText(const std::string& url) {
   return std::string_view(url.c_str());
-}
-
-// Shows the archive layer's text for `result`, with the archive and the
-// system's reason under it, and returns that text.
-std::string ShowZipResult(Session& session, archive::ZipResult result, std::size_t bufferSize,
-                          const std::string& archivePath, platform::ErrorCode code) {
-  std::string text(bufferSize, '\0');
-  archive::ZipResultText(result, text.data(), text.size());
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return ShowFailureBox(session, std::move(text), archivePath, code);
 }
 
 enum class TargetCheck { Writable, Locked, Declined };

@@ -65,6 +65,7 @@
 #include "transfer/index_file.h"
 #include "transfer/index_walk.h"
 #include "transfer/jobs.h"
+#include "transfer/zip_failure.h"
 #include "transfer/write_groups.h"
 
 namespace tavrolunde::transfer {
@@ -87,16 +88,6 @@ struct ImportRun {
 };
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
-
-// Shows the archive layer's text for `result`, with the archive and the
-// system's reason under it, and returns that text.
-std::string ShowZipResult(Session& session, archive::ZipResult result,
-                          const std::string& archivePath, platform::ErrorCode code) {
-  std::string text(kZipErrorTextBuffer, '\0');
-  archive::ZipResultText(result, text.data(), text.size());
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return ShowFailureBox(session, std::move(text), archivePath, code);
-}
 
 // Whether the cache keeps its own entry for the record's URL. A lookup that
 // fails cannot tell, and an entry that may be newer is never overwritten.
@@ -141,7 +132,8 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
       result);
   if (end == StreamEnd::Damaged) {  // L
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(session, result, run.archivePath, code), run.archivePath, code);
+    run.outcome.Fail(ShowZipResult(session, result, kZipErrorTextBuffer, run.archivePath, code),
+                     run.archivePath, code);
     return false;
   }
   if (end == StreamEnd::SinkStopped || (created && !file.Close())) {  // M
@@ -180,8 +172,9 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
   if (StreamEntry(run.archive, k, length, [](const char*, std::size_t) { return true; }, result) !=
       StreamEnd::Intact) {  // L
     const platform::ErrorCode code = platform::LastError();
-    run.outcome.Fail(ShowZipResult(run.session, result, run.archivePath, code), run.archivePath,
-                     code);
+    run.outcome.Fail(
+        ShowZipResult(run.session, result, kZipErrorTextBuffer, run.archivePath, code),
+        run.archivePath, code);
     return false;
   }
   ++run.outcome.entriesKept;
@@ -204,8 +197,9 @@ LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
                  read == RecordRead::Complete ? std::string_view(record.url) : std::string_view());
     if (described != archive::ZR_OK) {  // L
       const platform::ErrorCode code = platform::LastError();
-      run.outcome.Fail(ShowZipResult(session, described, run.archivePath, code), run.archivePath,
-                       code);
+      run.outcome.Fail(
+          ShowZipResult(session, described, kZipErrorTextBuffer, run.archivePath, code),
+          run.archivePath, code);
       return LoopEnd::Failed;
     }
     if (run.index.Failure() != archive::ZR_OK) {  // H, further into the index
