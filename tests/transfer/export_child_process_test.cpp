@@ -147,7 +147,9 @@ TEST_F(ExportInAnotherProcess, KillsAtRandomMomentsLeaveNothingBehind) {
     const std::string delay = "0.0" + std::to_string(random() % 10) + std::to_string(random() % 10);
     RunChild("plain", "", "& child=\\$!; sleep " + delay + "; kill -9 \\$child; wait \\$child");
     const std::string now = ReadFileBytes(Target());
-    if (now != old) EXPECT_EQ(testing::ReadArchiveWithPython(Target()).records.size(), 42u);
+    if (now != old) {
+      EXPECT_EQ(testing::ReadArchiveWithPython(Target()).records.size(), 42u);
+    }
     EXPECT_EQ(FilesIn(OutFolder()), std::vector<std::string>{"cache.zip"}) << "round " << round;
     EXPECT_TRUE(profile.TempFiles().empty()) << "round " << round;
     if (HasFailure()) return;
