@@ -78,21 +78,7 @@ std::string ShowFailureBox(Session& session, std::string text, const std::string
 }
 
 namespace {
-
-// A language text with %1, %2 and %3 replaced by `values`.
-std::string Filled(std::string text, std::initializer_list<std::string> values) {
-  int number = 1;
-  for (const std::string& value : values) {
-    const std::string mark = "%" + std::to_string(number++);
-    if (const std::size_t at = text.find(mark); at != std::string::npos) {
-      text.replace(at, mark.size(), value);
-    }
-  }
-  return text;
-}
-
 std::string Number(uint32_t value) { return std::to_string(value); }
-
 }  // namespace
 
 std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outcome) {
@@ -106,18 +92,18 @@ std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outc
     case JobEnd::Stopped: {
       const uint32_t done = kind == JobKind::Export ? outcome.entriesWritten
                                                     : outcome.entriesRestored + outcome.entriesKept;
-      return Filled(LookupText(session, "Stopped after %1 of %2 entries"),
-                    {Number(done), Number(static_cast<uint32_t>(session.jobTotal))});
+      return LookupFilledText(session, "Stopped after %1 of %2 entries",
+                              {Number(done), Number(static_cast<uint32_t>(session.jobTotal))});
     }
     case JobEnd::Completed:
       break;
   }
   if (kind == JobKind::Export) {
-    return Filled(LookupText(session, "Exported %1 entries"), {Number(outcome.entriesWritten)});
+    return LookupFilledText(session, "Exported %1 entries", {Number(outcome.entriesWritten)});
   }
-  return Filled(LookupText(session, "Restored %1 entries, kept %2 as new or newer, skipped %3"),
-                {Number(outcome.entriesRestored), Number(outcome.entriesKept),
-                 Number(outcome.entriesSkipped)});
+  return LookupFilledText(session, "Restored %1 entries, kept %2 as new or newer, skipped %3",
+                          {Number(outcome.entriesRestored), Number(outcome.entriesKept),
+                           Number(outcome.entriesSkipped)});
 }
 
 namespace {

@@ -54,4 +54,17 @@ std::string LookupText(const Session& session, std::string_view key) {
   return lang::LookupText(session.languageFolder, session.languageFile, key);
 }
 
+std::string LookupFilledText(const Session& session, std::string_view key,
+                             std::initializer_list<std::string> values) {
+  std::string text = LookupText(session, key);
+  int number = 1;
+  for (const std::string& value : values) {
+    const std::string mark = "%" + std::to_string(number++);
+    if (const std::size_t at = text.find(mark); at != std::string::npos) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
 }  // namespace tavrolunde

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace tavrolunde {
 
 // The key's text in the session's current language file (read anew every time).
 std::string LookupText(const Session& session, std::string_view key);
+
+// The key's text with %1, %2, ... replaced by `values` in that order (each
+// mark once; a translation may place them anywhere).
+std::string LookupFilledText(const Session& session, std::string_view key,
+                             std::initializer_list<std::string> values);
 
 }  // namespace tavrolunde
 

@@ -90,6 +90,27 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   EXPECT_EQ(OpenedPages(), "file://" + entry.localFileName + "\n");
 }
 
+// The result lines speak the language the window would start in.
+TEST_F(TransferTest, ResultLinesFollowTheStoredLanguage) {
+  const std::string archive = Export();
+  for (FolderProfile* profile : {&source_, &target_}) {
+    const auto registry = platform::OpenRegistry(profile->Profile());
+    app::SaveTextSetting(*registry, app::kSettingsKey, app::kLanguageSetting, "german.lng");
+  }
+  const ProgramResult exported = Run(source_, {"export", archive, "--yes"});
+  EXPECT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_EQ(exported.out, "3 Einträge nach " + archive + " exportiert\n");
+
+  ASSERT_EQ(Run(target_, {"import", archive}).exitCode, 0);
+  const ProgramResult again = Run(target_, {"import", archive, "--report"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  platform::CacheEntryInfo entry;
+  ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
+  EXPECT_EQ(again.out, "0 Einträge aus " + archive +
+                           " wiederhergestellt, 3 behalten, die der Cache gleich neu oder neuer "
+                           "hatte\nBericht: " + entry.localFileName + "\n");
+}
+
 TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {
   const std::string archive = Export();
   {

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/start_up.h"
 #include "feedback/job_feedback.h"
+#include "lang/lookup_text.h"
 #include "session/control_ids.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -53,7 +54,8 @@ void ApplyOptions(Session& session, ConsoleWindow& window, const app::OptionValu
 int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
   const JobKind kind = commandLine.command == Command::Export ? JobKind::Export : JobKind::Import;
   if (commandLine.shutDown && !commandLine.quiet) {
-    window.ShowNotice("Note: --shut-down is given, so the machine is powered off when the job ends");
+    window.ShowNotice(
+        LookupText(session, "Note: --shut-down is given, so the machine is powered off when the job ends"));
   }
   window.SetControlText(ids::kPathField, commandLine.archive);
   platform::CatchInterrupts();
@@ -64,7 +66,7 @@ int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& comm
     if (!commandLine.quiet) ticker.emplace(window, session);
     outcome = app::RunJob(session, kind, job);
   }
-  const JobResult result = ResultOfJob(kind, outcome, commandLine.archive);
+  const JobResult result = ResultOfJob(session, kind, outcome, commandLine.archive);
   if (!result.notice.empty()) window.ShowNotice(result.notice);
   if (commandLine.quiet) return result.exitStatus;
   for (const std::string& line : result.resultLines) PrintLine(line);
@@ -101,14 +103,14 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
                        "\n");
     return kExitFailed;
   }
-  if (profileMissing && platform::ProfileFolderExists(profile)) {
-    window.ShowNotice("Created profile folder " + profile.folder);
-  }
   Session& session = resources.session();
   session.window = &window;
   // Without language files every text shows as its English key, which is all
   // a console run needs.
   const app::StartState start = app::StartWithoutWindow(session);
+  if (profileMissing && platform::ProfileFolderExists(profile)) {
+    window.ShowNotice(LookupFilledText(session, "Created profile folder %1", {profile.folder}));
+  }
   ApplyOptions(session, window, start.options, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
   return RunTransfer(session, window, commandLine);

@@ -17,9 +17,11 @@ struct JobResult {
   std::string notice;                    // for standard error; empty when there is none
 };
 
-// "1 entry", "7 entries".
+// "1 entry", "7 entries", for the archive commands, which run without a
+// language.
 std::string Entries(uint64_t count);
 
-JobResult ResultOfJob(JobKind kind, const JobOutcome& outcome, const std::string& archivePath);
+JobResult ResultOfJob(const Session& session, JobKind kind, const JobOutcome& outcome,
+                      const std::string& archivePath);
 
 }  // namespace tavrolunde::console

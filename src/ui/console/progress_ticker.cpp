@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "lang/lookup_text.h"
 #include "platform/terminal.h"
 
 namespace tavrolunde::console {
@@ -32,7 +33,8 @@ void ProgressTicker::Run(std::stop_token stop) {
 void ProgressTicker::Tick() {
   if (platform::InterruptCount() > 0 && !stopRequested_.exchange(true)) {
     session_.job.RequestStop();
-    window_.ShowNotice("Stopping after the current entry (Ctrl-C again ends at once)");
+    window_.ShowNotice(
+        LookupText(session_, "Stopping after the current entry (Ctrl-C again ends at once)"));
   }
   window_.RefreshProgress();
 }
