@@ -172,8 +172,12 @@ TEST_F(JobRaceTest, StartsAndStopsAgainstEveryStepOfAJob) {
       EXPECT_EQ(powerOffs, 0) << "a stopped job never shuts down";
     }
     for (const BodyRun& run : runs) {
-      if (run.sawStop) EXPECT_TRUE(stoppedThisJob) << "a stop reached a job it was not made for";
-      if (stopBeforeBodyEnd) EXPECT_TRUE(run.sawStop) << "a stop was lost";
+      if (run.sawStop) {
+        EXPECT_TRUE(stoppedThisJob) << "a stop reached a job it was not made for";
+      }
+      if (stopBeforeBodyEnd) {
+        EXPECT_TRUE(run.sawStop) << "a stop was lost";
+      }
     }
   }
   EXPECT_FALSE(bodies.Overlapped());
@@ -229,7 +233,9 @@ TEST_F(AppTest, FreeRunningStartsAndStopsNeverOverlapJobsOrLeakStops) {
         EXPECT_EQ(watchingSystem.PowerOffsOf(job), 0) << "job " << job;
       }
     }
-    if (!stopsMadeFor[job]) EXPECT_EQ(watchingSystem.PowerOffsOf(job), 1) << "job " << job;
+    if (!stopsMadeFor[job]) {
+      EXPECT_EQ(watchingSystem.PowerOffsOf(job), 1) << "job " << job;
+    }
   }
 }
 
