@@ -38,6 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the program links (Qt, zlib, minizip, SQLite) become
 # dependencies with the versions of this machine's packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt finds no display server without its platform plugins, which libqt6gui6
+# only recommends: an install without recommends would have no window.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Qt's own buttons and dialogs in the chosen language; the browser for the report.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 include(CPack)
