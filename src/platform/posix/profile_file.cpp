@@ -5,11 +5,10 @@
 // skipped and UTF-16 files are turned into UTF-8.
 #include "platform/profile_file.h"
 
-#include <cstdint>
 #include <optional>
 
 #include "platform/posix/plain_file_text.h"
-#include "platform/posix/utf8.h"
+#include "platform/posix/utf16.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::platform {
@@ -29,37 +28,18 @@ std::string_view Trim(std::string_view text) {
 // file, is read as missing.
 constexpr std::size_t kMaxProfileBytes = 1 << 20;
 
-// UTF-16 text (after its byte-order mark) as UTF-8; a lone surrogate becomes
-// U+FFFD and an odd last byte is dropped.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size());
-  auto unitAt = [&](std::size_t i) -> uint32_t {
-    const auto first = static_cast<unsigned char>(bytes[i]);
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? (first << 8 | second) : (second << 8 | first);
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t unit = unitAt(i);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
-    utf8::Append(out, unit);
-  }
-  return out;
-}
-
+// Without a byte-order mark the bytes are the text. UTF-16 after its mark:
+// a lone surrogate becomes U+FFFD and a zero unit stays a NUL byte, where a
+// value then ends as in a C buffer.
 std::string DecodeText(std::string bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-  if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
-  if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
-  return bytes;
+  utf16::Rules rules{utf16::ByteOrder::Little, utf16::LoneSurrogate::Replace, /*endsAtZero=*/false};
+  if (bytes.starts_with("\xFE\xFF")) {
+    rules.order = utf16::ByteOrder::Big;
+  } else if (!bytes.starts_with("\xFF\xFE")) {
+    return bytes;
+  }
+  return utf16::ToUtf8(std::string_view(bytes).substr(2), rules);
 }
 
 // The next line of `text` from `pos`; CR LF, LF and CR all end a line.

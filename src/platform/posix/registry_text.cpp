@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/posix/utf16.h"
 #include "platform/posix/utf8.h"
 #include "text/ascii.h"
 
@@ -16,9 +17,6 @@ namespace {
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kTextHex = "hex(1):";
 constexpr std::string_view kDword = "dword:";
-
-
-
 
 std::string_view TrimEnd(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -121,32 +119,6 @@ std::string ToUtf16(std::string_view text) {
     pos += length;
   }
   AppendUnit(out, 0);
-  return out;
-}
-
-std::string FromUtf16(std::string_view bytes) {
-  std::string out;
-  auto unitAt = [&](std::size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
-                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const uint32_t unit = unitAt(i);
-    if (unit == 0) break;  // the terminator of the text
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (unit >= 0xDC80 && unit <= 0xDCFF) {
-      out += static_cast<char>(unit & 0xFF);
-    } else {
-      utf8::Append(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
-    }
-  }
   return out;
 }
 
@@ -278,7 +250,10 @@ std::optional<std::string> TextOf(std::string_view data) {
   }
   if (!ascii::StartsWithIgnoringCase(data, kTextHex)) return std::nullopt;
   const auto bytes = HexBytes(data.substr(kTextHex.size()));
-  return bytes ? std::optional<std::string>(FromUtf16(*bytes)) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  // The data ends in the text's terminator; the escaped bytes of ToUtf16 come back.
+  return utf16::ToUtf8(*bytes, {utf16::ByteOrder::Little, utf16::LoneSurrogate::RestoreByte,
+                                /*endsAtZero=*/true});
 }
 
 std::optional<uint32_t> NumberOf(std::string_view data) {
