@@ -7,23 +7,19 @@
 #include <charconv>
 
 #include "feedback/job_feedback.h"
+#include "platform/cache_walk.h"
 #include "transfer/transferable.h"
 
 namespace tavrolunde::app {
 
 uint32_t CountCacheSize(Session& session) {
   uint32_t total = 0;
-  std::unique_ptr<platform::CacheWalk> walk = session.cache->Walk();
-  platform::CacheEntryInfo entry;
-  for (;;) {
-    const platform::WalkStep step = walk->Next(entry);
-    if (step == platform::WalkStep::End) break;
-    if (step == platform::WalkStep::Failed) {
-      ShowLastErrorInfo(session);
-      break;
-    }
-    if (transfer::IsTransferable(entry)) total += entry.sizeLow;
-  }
+  platform::WalkCacheEntries(
+      *session.cache,
+      [&total](const platform::CacheEntryInfo& entry) {
+        if (transfer::IsTransferable(entry)) total += entry.sizeLow;
+      },
+      [&session] { ShowLastErrorInfo(session); });
   return total;
 }
 

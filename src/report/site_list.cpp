@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feedback/job_feedback.h"
+#include "platform/cache_walk.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::report {
@@ -51,22 +52,15 @@ std::size_t WebPrefixLength(std::string_view url) {
 
 bool CollectSiteList(Session& session, SiteList& list) {
   list.Clear();
-  std::unique_ptr<platform::CacheWalk> walk = session.cache->Walk();
-  platform::CacheEntryInfo entry;
-  for (;;) {
-    switch (walk->Next(entry)) {
-      case platform::WalkStep::Entry:
+  const platform::WalkEnd end = platform::WalkCacheEntries(
+      *session.cache,
+      [&list](const platform::CacheEntryInfo& entry) {
         if (!IsSparseOnly(entry.entryType) && WebPrefixLength(entry.url) != 0) {
           list.Append(entry.url, entry.localFileName);
         }
-        break;
-      case platform::WalkStep::End:
-        return true;
-      case platform::WalkStep::Failed:
-        ShowLastErrorInfo(session);
-        return false;
-    }
-  }
+      },
+      [&session] { ShowLastErrorInfo(session); });
+  return end != platform::WalkEnd::Failed;
 }
 
 namespace {

@@ -52,6 +52,7 @@
 
 #include "archive/zip_archive.h"
 #include "feedback/job_feedback.h"
+#include "platform/cache_walk.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "platform/pending_file.h"
@@ -187,17 +188,12 @@ bool WriteEntry(ExportRun& run, ExportItem& item) {
 
 void CountTransferable(Session& session) {
   session.jobTotal = 0;
-  auto walk = session.cache->Walk();
-  platform::CacheEntryInfo entry;
-  for (;;) {
-    const platform::WalkStep step = walk->Next(entry);
-    if (step == platform::WalkStep::End) return;
-    if (step == platform::WalkStep::Failed) {
-      ShowLastErrorInfo(session);
-      return;
-    }
-    if (IsTransferable(entry)) ++session.jobTotal;
-  }
+  platform::WalkCacheEntries(
+      *session.cache,
+      [&session](const platform::CacheEntryInfo& entry) {
+        if (IsTransferable(entry)) ++session.jobTotal;
+      },
+      [&session] { ShowLastErrorInfo(session); });
 }
 
 // Every entry read is written before the pass ends, also after a stop.
@@ -205,27 +201,26 @@ PassEnd RunMainPass(ExportRun& run) {
   Session& session = run.session;
   ExportPipeline pipeline(session.exportThreads,
                           [&run](ExportItem& item) { return WriteEntry(run, item); });
-  auto walk = session.cache->Walk();
-  platform::CacheEntryInfo entry;
   int32_t transferable = 0;
-  PassEnd end = PassEnd::Done;
-  for (uint64_t walked = 1;; ++walked) {
-    const platform::WalkStep step = walk->Next(entry);
-    if (step == platform::WalkStep::End) break;
-    if (step == platform::WalkStep::Failed) {
-      run.passError = ShowLastErrorInfo(session);
-      run.outcome.Fail("Error", "", run.passError);
-      return PassEnd::Failed;
-    }
-    if (IsTransferable(entry)) {
-      ShowProgress(session, JobKind::Export, transferable++, UrlText(entry.url));
-      if (!ExportEntry(run, pipeline, entry)) return PassEnd::Failed;
-    }
-    if (walked >= 2 && CancelRequested(session)) {
-      end = PassEnd::Stopped;
-      break;
-    }
-  }
+  uint64_t walked = 0;
+  bool writeFailed = false;
+  const platform::WalkEnd walk = platform::WalkCacheEntries(
+      *session.cache,
+      [&](const platform::CacheEntryInfo& entry) {
+        if (IsTransferable(entry)) {
+          ShowProgress(session, JobKind::Export, transferable++, UrlText(entry.url));
+          writeFailed = !ExportEntry(run, pipeline, entry);
+          if (writeFailed) return platform::EntryVisit::Stop;
+        }
+        const bool stop = ++walked >= 2 && CancelRequested(session);
+        return stop ? platform::EntryVisit::Stop : platform::EntryVisit::Continue;
+      },
+      [&run] {
+        run.passError = ShowLastErrorInfo(run.session);
+        run.outcome.Fail("Error", "", run.passError);
+      });
+  if (walk == platform::WalkEnd::Failed || writeFailed) return PassEnd::Failed;
+  const PassEnd end = walk == platform::WalkEnd::Stopped ? PassEnd::Stopped : PassEnd::Done;
   return pipeline.Drain() ? end : PassEnd::Failed;
 }
 
