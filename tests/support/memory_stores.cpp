@@ -48,7 +48,7 @@ std::string SafePart(std::string_view text, std::size_t limit) {
 // real caches name their files; the extension given to Create wins.
 std::string FileName(std::string_view url, std::string_view extension, int number) {
   std::string_view segment = url.substr(0, url.find_first_of("?#"));
-  if (const std::size_t slash = segment.find_last_of("/\:"); slash != std::string_view::npos) {
+  if (const std::size_t slash = segment.find_last_of("/\\:"); slash != std::string_view::npos) {
     segment = segment.substr(slash + 1);
   }
   std::string_view ownExtension;
