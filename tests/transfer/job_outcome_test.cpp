@@ -274,7 +274,7 @@ TEST_P(JobOutcomeTest, EndsAsTheConsoleSaysIt) {
     EXPECT_EQ(outcome.reportFile.rfind(stage.Cache(), 0), 0u) << outcome.reportFile;
   }
 
-  const console::JobResult result = console::ResultOfJob(c.kind, outcome, stage.archive);
+  const console::JobResult result = console::ResultOfJob(session, c.kind, outcome, stage.archive);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   std::string lines;
   for (const std::string& line : result.resultLines) lines += (lines.empty() ? "" : "\n") + line;
