@@ -6,6 +6,9 @@
 // contiguous, so every entry's data reach the disk when minizip seeks back to
 // its local header. A failed write is kept in the writer's WriteFailure, never
 // shown to minizip, and surfaces in the AddEntry that made it.
+// A reader keeps a second window: reading an entry goes back and forth
+// between its central record and its local header and data, far apart, and
+// with one window every step back would read the whole window again.
 #include "archive/zip_file_io.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -22,6 +26,13 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
+// A stretch of the file held in memory.
+struct Window {
+  std::vector<unsigned char> bytes;
+  uint64_t start = 0;  // file offset of bytes[0]
+  std::size_t length = 0;
+};
+
 struct ArchiveStream {
   platform::File file;
   bool writing = false;
@@ -30,6 +41,7 @@ struct ArchiveStream {
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
   uint64_t bufferStart = 0;  // file offset of buffer[0]
   std::size_t bufferLength = 0;
+  Window previous;  // a reader's window before the current one
   bool failed = false;
   WriteFailure* writeFailure = nullptr;  // the writer's, while writing
 };
@@ -92,6 +104,7 @@ voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
     if (size < 0) return nullptr;
     stream->file = platform::File(path, platform::FileMode::ReadExisting);
     stream->size = static_cast<uint64_t>(size);
+    stream->previous.bytes.resize(kBufferSize);
   } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
     stream->file = platform::File(path, platform::FileMode::CreateAlways);
     stream->writing = true;
@@ -101,6 +114,18 @@ voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
   }
   if (!stream->file.IsOpen()) return nullptr;
   return stream.release();
+}
+
+// Makes the previous window the current one (and the current one the
+// previous), as a window that held the position just before.
+void SwapWindows(ArchiveStream& s) {
+  std::swap(s.buffer, s.previous.bytes);
+  std::swap(s.bufferStart, s.previous.start);
+  std::swap(s.bufferLength, s.previous.length);
+}
+
+bool PreviousWindowHolds(const ArchiveStream& s, uint64_t position) {
+  return position >= s.previous.start && position < s.previous.start + s.previous.length;
 }
 
 uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
@@ -118,6 +143,10 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
       s.position += part;
       continue;
     }
+    if (PreviousWindowHolds(s, s.position)) {
+      SwapWindows(s);
+      continue;
+    }
     std::size_t got = 0;
     if (size - done >= kBufferSize) {  // large reads bypass the window
       if (!ReadAt(s, s.position, target + done, size - done, got)) s.failed = true;
@@ -125,6 +154,7 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
       s.position += got;
       break;
     }
+    SwapWindows(s);  // the current window is kept as the previous one
     s.bufferLength = 0;
     if (!ReadAt(s, s.position, s.buffer.data(), kBufferSize, got)) s.failed = true;
     s.bufferStart = s.position;

@@ -122,8 +122,10 @@ bool ZipReader::ReadRecord(CentralRecord& record) {
   record.externalAttributes = static_cast<uint32_t>(info.external_fa);
   const std::span<const unsigned char> extra(extraBuffer_.data(),
                                              std::min<std::size_t>(info.size_file_extra, kMaxFieldLength));
-  record.modified = FindExtendedTimestamp(extra).value_or(
-      FileTimeOfDosDateTime(static_cast<uint32_t>(info.dosDate)));
+  // The DOS time is converted only when needed: the conversion reads the
+  // time zone, a file system call for every record.
+  const auto stamped = FindExtendedTimestamp(extra);
+  record.modified = stamped ? *stamped : FileTimeOfDosDateTime(static_cast<uint32_t>(info.dosDate));
   return true;
 }
 
