@@ -104,6 +104,16 @@ bool CacheKeepsItsEntry(Session& session, const IndexRecord& record) {
   return true;
 }
 
+// The file Create made is new and empty, so it is opened without being
+// truncated: a file truncated and then written is written out to the disk
+// when it is closed, and every entry would wait for that. A store whose
+// Create only names the file gets it made here.
+platform::File OpenCreatedFile(const std::string& path) {
+  platform::File file(path, platform::FileMode::WriteExisting);
+  if (!file.IsOpen()) file = platform::File(path, platform::FileMode::CreateAlways);
+  return file;
+}
+
 // Step 4 for a record the cache does not keep: a new local file receives the
 // entry piece by piece and is committed. False when reading the entry (L) or
 // writing the file (M) fails; the new file then goes, and the old entry of
@@ -117,7 +127,7 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
   platform::File file;
   if (session.cache->Create(record.url, length, "", localFileName)) {
     uncommitted = FileRemover(localFileName);
-    file = platform::File(localFileName, platform::FileMode::CreateAlways);
+    file = OpenCreatedFile(localFileName);
   }
   const bool created = file.IsOpen();
   if (created) SetStatusText(session, record.url);
