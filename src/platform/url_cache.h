@@ -98,8 +98,11 @@ class UrlCache {
   // Between BeginGroup and EndGroup the store may gather commits into larger
   // transactions, so that a long run of them (an import) does not pay for a
   // disk flush each. A grouped commit is durable once its group is: a process
-  // killed meanwhile loses at most the commits of the open group and keeps
-  // every entry it had before them; their files are never listed.
+  // killed meanwhile loses at most the commits of the groups not yet
+  // committed (the one gathering and the one ahead of it) and keeps every
+  // entry it had before them; their files are never listed. Lookups through
+  // this object find grouped commits at once; EndGroup returns once every
+  // group is committed.
   virtual void BeginGroup() {}
   virtual void EndGroup() {}
 };

@@ -23,12 +23,16 @@
 //     its place, however many commits and removals run beside it.
 //  3. Every local file is a plain name inside one of the store's folders, both
 //     when Create hands it out and when Commit accepts it.
-//  4. Grouped commits (an import) share one transaction of up to
-//     kGroupCommits commits or kGroupMillis. Before it commits, the file
-//     system is flushed, so the files it names are on the disk before their
-//     rows: a power loss costs at most the last group, never a row whose
-//     file is damaged. Old files that the group replaced go only after it
-//     has committed (invariant 1).
+//  4. Grouped commits (an import) are gathered in groups of up to
+//     kGroupCommits commits or kGroupMillis. A full group goes to the
+//     flusher's thread (group_flusher.h), which flushes the file system and
+//     only then writes the group's rows in one transaction, so the files
+//     they name are on the disk before them: a power loss costs at most the
+//     groups not yet committed, never a row whose file is damaged. Until
+//     then the rows wait in memory, where lookups find them, and the writer
+//     goes on with the next group; it waits only when a further group is
+//     full before the one ahead has committed. Old files that a group
+//     replaced go only after it has committed (invariant 1).
 //  5. Every process holds a shared lock on users.lock while it has the store
 //     open, and only creates files while it holds it. A process that opens the
 //     store and gets that lock exclusively therefore knows that nobody is
@@ -55,6 +59,7 @@
 #include "platform/last_error.h"
 #include "platform/posix/cache_file_name.h"
 #include "platform/posix/descriptor.h"
+#include "platform/posix/group_flusher.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
@@ -72,6 +77,8 @@ constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random name
 constexpr const char* kCookieFolder = "cookies";
 constexpr int kGroupCommits = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
+// Full groups that may wait for their flush while the next one gathers.
+constexpr int kGroupsAhead = 1;
 
 constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS folders(slot INTEGER PRIMARY KEY, name TEXT NOT NULL);
@@ -115,15 +122,61 @@ bool FailWith(ErrorCode code) {
 
 bool IsCookieUrl(std::string_view url) { return url.starts_with("Cookie:"); }
 
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A grouped commit whose row waits for its group's flush: the request's
+// bytes, owned.
+struct PendingCommit {
+  std::string url;
+  std::string localFileName;
+  std::string headers;
+  std::string extension;
+  FileTime expires;
+  FileTime lastModified;
+  uint32_t entryType = kNormalCacheEntry;
+
+  explicit PendingCommit(const CommitRequest& request)
+      : url(request.url),
+        localFileName(request.localFileName),
+        headers(request.headers),
+        extension(request.extension),
+        expires(request.expires),
+        lastModified(request.lastModified),
+        entryType(request.entryType) {}
+
+  CommitRequest Request() const {
+    CommitRequest request;
+    request.url = url;
+    request.localFileName = localFileName;
+    request.expires = expires;
+    request.lastModified = lastModified;
+    request.entryType = entryType;
+    request.headers = headers;
+    request.extension = extension;
+    return request;
+  }
+};
+
+// What a lookup finds of a URL whose newest commit waits in group `group`.
+struct PendingEntry {
+  CacheEntryInfo entry;
+  uint64_t group = 0;
+};
+
 class Store {
  public:
-  explicit Store(std::string folder) : folder_(std::move(folder)), random_(std::random_device{}()) {
-    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
-  }
+  explicit Store(std::string folder)
+      : folder_(WithSlash(std::move(folder))), random_(std::random_device{}()), flusher_(folder_) {}
 
   ~Store() {
-    std::lock_guard lock(mutex_);
-    RemoveFiles(EndGroupLocked());
+    {
+      std::lock_guard lock(mutex_);
+      EndGroupLocked();
+    }
+    flusher_.Drain();
   }
 
   std::mutex& Mutex() { return mutex_; }
@@ -150,28 +203,34 @@ class Store {
     return Prepared(*slot);
   }
 
-  // Grouped commits (invariant 4). Every call below needs the mutex held.
+  // Grouped commits (invariant 4). The calls that end in Locked need the
+  // mutex held; the waits for the flusher need it free.
   void BeginGroupLocked() { grouping_ = true; }
   bool Grouping() const { return grouping_ && db_; }
-  sqlite::WriteGroup& Group() {
-    if (!group_) group_.emplace(*db_, kGroupCommits, kGroupMillis);
-    return *group_;
+  // Adds a checked commit of a file of `size` bytes to the gathering group,
+  // handing the group over once it is full.
+  void AddToGroupLocked(const CommitRequest& request, uint64_t size);
+  // The newest grouped commit of the URL that is not committed yet, or null.
+  const CacheEntryInfo* PendingLocked(std::string_view url) const {
+    const auto found = pending_.find(std::string(url));
+    return found == pending_.end() ? nullptr : &found->second.entry;
   }
-  void FreeAfterGroup(std::string relative) { freedByGroup_.push_back(std::move(relative)); }
-  // Commits the open group; fills `freed` with the files it let go.
-  bool CommitGroup(std::vector<std::string>& freed);
-  // Commits a group that is due, so that no group is held open for long.
-  std::vector<std::string> CommitDueGroup() {
-    std::vector<std::string> freed;
-    if (group_ && group_->Due()) CommitGroup(freed);
-    return freed;
+  // Hands over a group that is due, so that no group waits for long.
+  void HandOverDueGroupLocked() {
+    if (!gathering_.empty() && (gathering_.size() >= static_cast<std::size_t>(kGroupCommits) ||
+                                std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis)) {
+      HandOverGroupLocked();
+    }
   }
-  std::vector<std::string> EndGroupLocked() {
-    std::vector<std::string> freed;
-    CommitGroup(freed);
+  void HandOverGroupLocked();
+  void EndGroupLocked() {
+    HandOverGroupLocked();
     grouping_ = false;
-    return freed;
   }
+  // Lets the writer go on while at most kGroupsAhead full groups wait.
+  void WaitForRoom() { flusher_.WaitForRoom(kGroupsAhead); }
+  // Waits until every group handed over has committed or failed.
+  void WaitForGroups() { flusher_.Drain(); }
   void RemoveFiles(const std::vector<std::string>& relativeNames) const {
     for (const std::string& name : relativeNames) ::unlink((folder_ + name).c_str());
   }
@@ -310,38 +369,23 @@ class Store {
   std::unique_ptr<sqlite::Database> db_;
   // Both use db_, so they are declared after it and end before it.
   std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
-  std::optional<sqlite::WriteGroup> group_;
   bool grouping_ = false;
-  std::vector<std::string> freedByGroup_;
+  std::vector<PendingCommit> gathering_;  // the group being gathered, in order
+  std::chrono::steady_clock::time_point gatheringSince_;
+  uint64_t gatheringNumber_ = 1;
+  // The newest uncommitted commit of each URL in a gathering or handed group.
+  std::unordered_map<std::string, PendingEntry> pending_;
   std::vector<std::string> contentFolders_;
   std::string cookieFolder_ = kCookieFolder;
   std::mt19937_64 random_;
   Descriptor usersLock_;  // held from the first opening on (invariant 5)
+  // Last, so that its thread ends before anything its commits use.
+  GroupFlusher flusher_;
+
+  // On the flusher's thread, once the files of group `number` are on the
+  // disk (`durable`), or not.
+  void CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number, bool durable);
 };
-
-// Flushes the file system first: the group's files must be on the disk
-// before the rows that name them are.
-bool SyncFilesOf(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FailWith(static_cast<ErrorCode>(errno));
-  const bool synced = ::syncfs(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  return synced || FailWith(static_cast<ErrorCode>(error));
-}
-
-bool Store::CommitGroup(std::vector<std::string>& freed) {
-  if (!group_ || !group_->IsOpen()) return true;
-  if (!SyncFilesOf(folder_)) {
-    group_.reset();  // rolled back: the old rows and their files stay
-    freedByGroup_.clear();
-    return false;
-  }
-  const bool committed = group_->Commit();
-  if (committed) freed.insert(freed.end(), freedByGroup_.begin(), freedByGroup_.end());
-  freedByGroup_.clear();
-  return committed;
-}
 
 void FillEntry(const Store& store, const sqlite::Statement& row, CacheEntryInfo& entry) {
   entry.url = row.Blob(1);
@@ -425,9 +469,8 @@ class SqliteUrlCache : public UrlCache {
   std::unique_ptr<CacheWalk> Walk() override { return std::make_unique<StoreWalk>(store_); }
 
   LookupResult Lookup(std::string_view url, CacheEntryInfo& entry) override {
-    std::vector<std::string> freed;
-    const LookupResult result = LookupLocked(url, entry, freed);
-    store_->RemoveFiles(freed);
+    const LookupResult result = LookupLocked(url, entry);
+    store_->WaitForRoom();
     return result;
   }
 
@@ -437,12 +480,11 @@ class SqliteUrlCache : public UrlCache {
   }
 
   void EndGroup() override {
-    std::vector<std::string> freed;
     {
       std::lock_guard lock(store_->Mutex());
-      freed = store_->EndGroupLocked();
+      store_->EndGroupLocked();
     }
-    store_->RemoveFiles(freed);
+    store_->WaitForGroups();
   }
 
   bool Remove(std::string_view url) override;
@@ -451,11 +493,14 @@ class SqliteUrlCache : public UrlCache {
   bool Commit(const CommitRequest& request) override;
 
  private:
-  LookupResult LookupLocked(std::string_view url, CacheEntryInfo& entry,
-                            std::vector<std::string>& freed) {
+  LookupResult LookupLocked(std::string_view url, CacheEntryInfo& entry) {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return LookupResult::Failed;
-    freed = store_->CommitDueGroup();
+    store_->HandOverDueGroupLocked();
+    if (const CacheEntryInfo* pending = store_->PendingLocked(url)) {
+      entry = *pending;
+      return LookupResult::Found;
+    }
     static const std::string sql =
         std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
     const Store::Prepared select = store_->Statement(sql);
@@ -475,12 +520,16 @@ class SqliteUrlCache : public UrlCache {
 };
 
 bool SqliteUrlCache::Remove(std::string_view url) {
+  // A removal is not grouped: it commits what is grouped so far, then itself.
+  {
+    std::lock_guard lock(store_->Mutex());
+    store_->HandOverGroupLocked();
+  }
+  store_->WaitForGroups();
   std::vector<std::string> freed;
   {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return false;
-    // A removal is not grouped: it commits what is grouped so far, then itself.
-    if (!store_->CommitGroup(freed)) return false;
     sqlite::Transaction transaction(*store_->Database());
     if (!transaction.Began()) return false;
     const Store::Prepared select = store_->Statement("SELECT id, file FROM entries WHERE url = ?");
@@ -645,17 +694,79 @@ bool WriteCommitRow(Store& store, const CommitRequest& request, std::string& rep
   return true;
 }
 
+void Store::AddToGroupLocked(const CommitRequest& request, uint64_t size) {
+  if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
+  gathering_.emplace_back(request);
+  PendingEntry& pending = pending_[gathering_.back().url];
+  CacheEntryInfo& entry = pending.entry;
+  entry.url = request.url;
+  entry.localFileName = request.localFileName;
+  entry.entryType = request.entryType;
+  entry.sizeLow = static_cast<uint32_t>(size);
+  entry.sizeHigh = static_cast<uint32_t>(size >> 32);
+  entry.headers = request.headers;
+  entry.lastModified = request.lastModified;
+  entry.expires = request.expires;
+  entry.lastAccess = entry.lastSync = Now();
+  entry.fileExtension = request.extension;
+  pending.group = gatheringNumber_;
+  HandOverDueGroupLocked();
+}
+
+void Store::HandOverGroupLocked() {
+  if (gathering_.empty()) return;
+  flusher_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_](bool durable) {
+    CommitHandedGroup(group, number, durable);
+  });
+  gathering_.clear();
+  ++gatheringNumber_;
+}
+
+// A group whose flush failed is dropped: the old rows and their files stay,
+// and its new files are left to the sweep of a later opener (invariant 5).
+// A row that cannot be written leaves its file the same way; the group's
+// other rows still commit.
+void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number,
+                              bool durable) {
+  std::vector<std::string> freed;
+  {
+    std::lock_guard lock(mutex_);
+    std::optional<sqlite::Transaction> transaction;
+    if (durable && Database()) transaction.emplace(*db_);
+    if (transaction && transaction->Began()) {
+      std::vector<std::string> replacedFiles;
+      for (const PendingCommit& commit : group) {
+        std::string replaced;
+        if (WriteCommitRow(*this, commit.Request(), replaced) && !replaced.empty()) {
+          replacedFiles.push_back(std::move(replaced));
+        }
+      }
+      if (transaction->Commit()) freed = std::move(replacedFiles);
+    }
+    for (const PendingCommit& commit : group) {
+      const auto found = pending_.find(commit.url);
+      if (found != pending_.end() && found->second.group == number) pending_.erase(found);
+    }
+  }
+  RemoveFiles(freed);
+}
+
 bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std::string>& freed) {
   std::lock_guard lock(store_->Mutex());
   sqlite::Database* db = store_->Database();
   if (!db) return false;
   std::string replaced;
   if (store_->Grouping()) {
-    sqlite::WriteGroup& group = store_->Group();
-    if (!group.Open() || !WriteCommitRow(*store_, request, replaced)) return false;
-    group.CountWrite();
-    if (!replaced.empty()) store_->FreeAfterGroup(std::move(replaced));
-    return !group.Due() || store_->CommitGroup(freed);
+    // Checked now as well as when the row is written, so that a commit the
+    // store refuses fails here, as it does ungrouped.
+    std::string relative;
+    uint64_t size = 0;
+    if (!CheckLocalFile(*store_, request.localFileName, relative, size) ||
+        !RefuseFileOfOtherEntry(*store_, relative, request.url)) {
+      return false;
+    }
+    store_->AddToGroupLocked(request, size);
+    return true;
   }
   sqlite::Transaction transaction(*db);
   if (!transaction.Began() || !WriteCommitRow(*store_, request, replaced) ||
@@ -671,6 +782,7 @@ bool SqliteUrlCache::Commit(const CommitRequest& request) {
   const bool committed = CommitLocked(request, freed);
   // Only now that the new rows are in place may the old files go.
   store_->RemoveFiles(freed);
+  store_->WaitForRoom();
   return committed;
 }
 

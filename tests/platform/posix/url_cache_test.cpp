@@ -288,6 +288,35 @@ TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
   EXPECT_EQ(AllEntries(*other).size(), 2u);
 }
 
+// A group that is full goes to be flushed and committed while the next one
+// gathers: until its rows are in, lookups find its commits (the newest commit
+// of a URL wins, whichever group holds it), and a URL committed again in a
+// later group ends with the later file, the earlier one removed.
+TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
+  std::string first, second;
+  cache_->BeginGroup();
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/again.html", "first", &first));
+  for (int i = 0; i < 1200; ++i) {
+    ASSERT_TRUE(PutEntry(*cache_, "http://h/p" + std::to_string(i), "page " + std::to_string(i)));
+    CacheEntryInfo entry;
+    ASSERT_EQ(cache_->Lookup("http://h/p" + std::to_string(i / 2), entry), LookupResult::Found) << i;
+    ASSERT_EQ(ReadFileBytes(entry.localFileName), "page " + std::to_string(i / 2));
+  }
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/again.html", "second", &second));
+  CacheEntryInfo again;
+  ASSERT_EQ(cache_->Lookup("http://h/again.html", again), LookupResult::Found);
+  EXPECT_EQ(again.localFileName, second);
+  EXPECT_EQ(again.sizeLow, 6u);
+  cache_->EndGroup();
+
+  auto other = OpenUrlCacheFolder(Store());
+  const auto entries = AllEntries(*other);
+  EXPECT_EQ(entries.size(), 1201u);
+  EXPECT_EQ(entries.at("http://h/again.html").localFileName, second);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_EQ(ReadFileBytes(entries.at("http://h/p1199").localFileName), "page 1199");
+}
+
 // A file that no row names is what a killed run left between Create and
 // Commit. The store removes such files when it opens, but only while no other
 // user has it open: that user may be about to commit them.
