@@ -1,5 +1,7 @@
-# The two commands of the README: `make run` and `make test`; `make windows`
-# cross-builds the Windows programs and their ZIP into $(WIN_BUILD).
+# The two commands of the README: `make run` and `make test` (the Linux build
+# plainly and under the sanitizers, the fuzz targets briefly, then the Windows
+# build under wine64);
+# `make windows` cross-builds the Windows programs and their ZIP into $(WIN_BUILD).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
@@ -69,7 +71,7 @@ test-windows: build windows
 test-fuzz: build-fuzz
 	@FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-test: test-plain test-asan test-fuzz
+test: test-plain test-asan test-fuzz test-windows
 
 # The kill loops and two-process runs with many rounds, and the import of a
 # 1 GiB entry; the test command runs the same tests with a few rounds and a
