@@ -44,7 +44,7 @@ TEST_F(Win32DialogTest, OverwriteQuestionComesUpOnTheLockedWindowAndItsAnswerDec
 
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, "Tavrolunde");
-  EXPECT_EQ(answerer.Seen()[0].text, "The file already exists. Overwrite");
+  EXPECT_EQ(answerer.Seen()[0].text, "The file already exists. Overwrite\n" + ArchivePath());
   EXPECT_EQ(whileAsked.stopText, "&Stop");
   EXPECT_FALSE(whileAsked.fieldEnabled);
   EXPECT_FALSE(whileAsked.menuEnabled);
