@@ -140,28 +140,4 @@ bool Transaction::Commit() {
   return true;
 }
 
-bool WriteGroup::Open() {
-  if (transaction_) return true;
-  transaction_.emplace(db_);
-  if (!transaction_->Began()) {
-    transaction_.reset();
-    return false;
-  }
-  writes_ = 0;
-  began_ = std::chrono::steady_clock::now();
-  return true;
-}
-
-bool WriteGroup::Due() const {
-  return transaction_ &&
-         (writes_ >= maxWrites_ || std::chrono::steady_clock::now() - began_ >= maxAge_);
-}
-
-bool WriteGroup::Commit() {
-  if (!transaction_) return true;
-  const bool committed = transaction_->Commit();
-  transaction_.reset();
-  return committed;
-}
-
 }  // namespace tavrolunde::platform::sqlite

@@ -3,10 +3,8 @@
 // SQLite's result codes turned into the thread's last error.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,33 +80,6 @@ class Transaction {
   Database& db_;
   bool began_ = false;
   bool done_ = false;
-};
-
-// One transaction kept open across a run of writes and committed once it
-// holds `maxWrites` of them or is `maxAge` old, so that a long run of writes
-// (an import) pays for one journal sync per group instead of one per write.
-// A group still open when this ends is rolled back.
-class WriteGroup {
- public:
-  WriteGroup(Database& db, int maxWrites, std::chrono::milliseconds maxAge)
-      : db_(db), maxWrites_(maxWrites), maxAge_(maxAge) {}
-
-  bool IsOpen() const { return transaction_.has_value(); }
-  // Begins the group's transaction unless one is open; false with LastError set.
-  bool Open();
-  void CountWrite() { ++writes_; }
-  bool Due() const;
-  // Commits the open group (true when none is open); the group is closed
-  // either way, a failed commit rolled back.
-  bool Commit();
-
- private:
-  Database& db_;
-  int maxWrites_;
-  std::chrono::milliseconds maxAge_;
-  std::optional<Transaction> transaction_;
-  int writes_ = 0;
-  std::chrono::steady_clock::time_point began_;
 };
 
 }  // namespace tavrolunde::platform::sqlite

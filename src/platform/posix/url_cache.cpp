@@ -25,8 +25,8 @@
 //     when Create hands it out and when Commit accepts it.
 //  4. Grouped commits (an import) are gathered in groups of up to
 //     kGroupCommits commits or kGroupMillis. A full group goes to the
-//     flusher's thread (group_flusher.h), which flushes the file system and
-//     only then writes the group's rows in one transaction, so the files
+//     store's commit thread (commit_thread.h), which flushes the file system
+//     and only then writes the group's rows in one transaction, so the files
 //     they name are on the disk before them: a power loss costs at most the
 //     groups not yet committed, never a row whose file is damaged. Until
 //     then the rows wait in memory, where lookups find them, and the writer
@@ -59,7 +59,7 @@
 #include "platform/last_error.h"
 #include "platform/posix/cache_file_name.h"
 #include "platform/posix/descriptor.h"
-#include "platform/posix/group_flusher.h"
+#include "platform/posix/commit_thread.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
@@ -127,6 +127,17 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
+// One syncfs per group rather than an fdatasync per file: on a journalling
+// file system each fdatasync of a new file commits the journal, which costs
+// several times the data's own writing (measured: 2,000 files of 2-42 KB took
+// 1.8-3.8 s with an fdatasync each, 0.2-0.3 s with one syncfs). Starting each
+// file's writeback as it was committed was measured too: it cost the import
+// more than it saved the flush.
+bool FlushFileSystem(const std::string& folder) {
+  const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return directory.Get() >= 0 && ::syncfs(directory.Get()) == 0;
+}
+
 // A grouped commit whose row waits for its group's flush: the request's
 // bytes, owned.
 struct PendingCommit {
@@ -169,14 +180,14 @@ struct PendingEntry {
 class Store {
  public:
   explicit Store(std::string folder)
-      : folder_(WithSlash(std::move(folder))), random_(std::random_device{}()), flusher_(folder_) {}
+      : folder_(WithSlash(std::move(folder))), random_(std::random_device{}()) {}
 
   ~Store() {
     {
       std::lock_guard lock(mutex_);
       EndGroupLocked();
     }
-    flusher_.Drain();
+    committer_.Drain();
   }
 
   std::mutex& Mutex() { return mutex_; }
@@ -204,7 +215,7 @@ class Store {
   }
 
   // Grouped commits (invariant 4). The calls that end in Locked need the
-  // mutex held; the waits for the flusher need it free.
+  // mutex held; the waits for the commit thread need it free.
   void BeginGroupLocked() { grouping_ = true; }
   bool Grouping() const { return grouping_ && db_; }
   // Adds a checked commit of a file of `size` bytes to the gathering group,
@@ -228,9 +239,9 @@ class Store {
     grouping_ = false;
   }
   // Lets the writer go on while at most kGroupsAhead full groups wait.
-  void WaitForRoom() { flusher_.WaitForRoom(kGroupsAhead); }
+  void WaitForRoom() { committer_.WaitForRoom(kGroupsAhead); }
   // Waits until every group handed over has committed or failed.
-  void WaitForGroups() { flusher_.Drain(); }
+  void WaitForGroups() { committer_.Drain(); }
   void RemoveFiles(const std::vector<std::string>& relativeNames) const {
     for (const std::string& name : relativeNames) ::unlink((folder_ + name).c_str());
   }
@@ -380,10 +391,10 @@ class Store {
   std::mt19937_64 random_;
   Descriptor usersLock_;  // held from the first opening on (invariant 5)
   // Last, so that its thread ends before anything its commits use.
-  GroupFlusher flusher_;
+  CommitThread committer_;
 
-  // On the flusher's thread, once the files of group `number` are on the
-  // disk (`durable`), or not.
+  // On the commit thread, once the files of group `number` are on the disk
+  // (`durable`), or not.
   void CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number, bool durable);
 };
 
@@ -715,8 +726,8 @@ void Store::AddToGroupLocked(const CommitRequest& request, uint64_t size) {
 
 void Store::HandOverGroupLocked() {
   if (gathering_.empty()) return;
-  flusher_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_](bool durable) {
-    CommitHandedGroup(group, number, durable);
+  committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
+    CommitHandedGroup(group, number, FlushFileSystem(folder_));
   });
   gathering_.clear();
   ++gatheringNumber_;

@@ -1,15 +1,19 @@
 // The URL history on Linux: one SQLite table of visited URLs with their titles
 // and the time each was last added. Adding a URL again refreshes its title and
 // time, as the Windows history does. Every commit is flushed to the disk
-// (synchronous=FULL), so an import groups its additions: one flush per group.
+// (synchronous=FULL), so an import groups its additions: one flush per group,
+// made on a commit thread while the import goes on (commit_thread.h).
 #include "platform/url_history.h"
 
 #include <chrono>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/filetime.h"
 #include "platform/last_error.h"
+#include "platform/posix/commit_thread.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
@@ -21,6 +25,8 @@ namespace {
 constexpr int kBusyMillis = 10000;
 constexpr int kGroupAdditions = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
+// Full groups that may wait for their commit while the next one gathers.
+constexpr int kGroupsAhead = 1;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS history(url BLOB PRIMARY KEY, title BLOB NOT NULL, "
@@ -34,27 +40,38 @@ int64_t NowTicks() {
                             100));
 }
 
+struct Addition {
+  std::string url;
+  std::string title;
+  int64_t added = 0;
+};
+
 class SqliteUrlHistory : public UrlHistory {
  public:
   explicit SqliteUrlHistory(std::unique_ptr<sqlite::Database> db)
       : db_(std::move(db)),
         upsert_(*db_,
                 "INSERT INTO history(url, title, added) VALUES(?, ?, ?) "
-                "ON CONFLICT(url) DO UPDATE SET title = excluded.title, added = excluded.added"),
-        group_(*db_, kGroupAdditions, kGroupMillis) {}
+                "ON CONFLICT(url) DO UPDATE SET title = excluded.title, added = excluded.added") {}
 
   ~SqliteUrlHistory() override { EndGroup(); }
 
+  // A grouped addition is taken at once and written with its group; one that
+  // fails then is lost like the rest of a group that cannot commit.
   bool AddUrl(std::string_view url, std::string_view title) override {
-    std::lock_guard lock(mutex_);
-    if (grouping_ && !group_.Open()) return false;
-    upsert_.Reset();
-    upsert_.BindBlob(1, url);
-    upsert_.BindBlob(2, title);
-    upsert_.BindInt(3, NowTicks());
-    if (!upsert_.Run()) return false;
-    group_.CountWrite();
-    return !group_.Due() || group_.Commit();
+    {
+      std::lock_guard lock(mutex_);
+      if (!grouping_) return Upsert(url, title, NowTicks());
+      const auto now = std::chrono::steady_clock::now();
+      if (gathering_.empty()) gatheringSince_ = now;
+      gathering_.push_back(Addition{std::string(url), std::string(title), NowTicks()});
+      if (gathering_.size() >= static_cast<std::size_t>(kGroupAdditions) ||
+          now - gatheringSince_ >= kGroupMillis) {
+        HandOverLocked();
+      }
+    }
+    committer_.WaitForRoom(kGroupsAhead);
+    return true;
   }
 
   void BeginGroup() override {
@@ -63,17 +80,46 @@ class SqliteUrlHistory : public UrlHistory {
   }
 
   void EndGroup() override {
-    std::lock_guard lock(mutex_);
-    group_.Commit();
-    grouping_ = false;
+    {
+      std::lock_guard lock(mutex_);
+      HandOverLocked();
+      grouping_ = false;
+    }
+    committer_.Drain();
   }
 
  private:
+  bool Upsert(std::string_view url, std::string_view title, int64_t added) {
+    upsert_.Reset();
+    upsert_.BindBlob(1, url);
+    upsert_.BindBlob(2, title);
+    upsert_.BindInt(3, added);
+    return upsert_.Run();
+  }
+
+  void HandOverLocked() {
+    if (gathering_.empty()) return;
+    committer_.HandOver([this, group = std::move(gathering_)] { CommitGroup(group); });
+    gathering_.clear();
+  }
+
+  // On the commit thread.
+  void CommitGroup(const std::vector<Addition>& group) {
+    std::lock_guard lock(mutex_);
+    sqlite::Transaction transaction(*db_);
+    if (!transaction.Began()) return;
+    for (const Addition& addition : group) Upsert(addition.url, addition.title, addition.added);
+    transaction.Commit();
+  }
+
   std::mutex mutex_;
   std::unique_ptr<sqlite::Database> db_;
   sqlite::Statement upsert_;
-  sqlite::WriteGroup group_;
   bool grouping_ = false;
+  std::vector<Addition> gathering_;  // the group being gathered, in order
+  std::chrono::steady_clock::time_point gatheringSince_;
+  // Last, so that its thread ends before anything its commits use.
+  CommitThread committer_;
 };
 
 }  // namespace

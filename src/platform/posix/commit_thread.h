@@ -1,0 +1,45 @@
+// The commits of a store's write groups, on a thread of their own, so that
+// the job writing the next group does not wait for the disk: the URL cache
+// flushes the file system before a group's rows go in (its files must be on
+// the disk first), the history syncs its journal with each group. Commits run
+// one after the other in the order they were handed over.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tavrolunde::platform {
+
+class CommitThread {
+ public:
+  using Commit = std::function<void()>;
+
+  // The thread starts with the first commit handed over.
+  CommitThread() = default;
+  // Runs what was handed over, then ends the thread.
+  ~CommitThread();
+  CommitThread(const CommitThread&) = delete;
+  CommitThread& operator=(const CommitThread&) = delete;
+
+  void HandOver(Commit commit);
+  // Waits while more than `groups` commits wait or run, so that the writer
+  // holds at most that many groups in memory before they are committed.
+  void WaitForRoom(int groups);
+  // Waits until every commit handed over has run.
+  void Drain() { WaitForRoom(0); }
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Commit> queue_;
+  int waiting_ = 0;  // commits in the queue or running
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tavrolunde::platform
