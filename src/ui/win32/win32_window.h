@@ -51,6 +51,8 @@ class Win32Window : public platform::Window {
   void SetSystemMenuItemText(int command, const std::string& text) override;
   void SetTitle(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  // The status bar keeps the job's result until the next job or count.
+  void ShowJobResult(const std::string& text) override { SetStatusText(text); }
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;

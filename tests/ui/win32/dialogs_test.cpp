@@ -59,6 +59,7 @@ TEST_F(Win32DialogTest, OverwriteQuestionComesUpOnTheLockedWindowAndItsAnswerDec
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(ReadFileBytes(ArchivePath()).substr(0, 2), "PK");
   EXPECT_EQ(WindowText(Main()), "Tavrolunde");
+  EXPECT_EQ(StatusText(), "Exported 1 entries") << "the result stays in the status bar";
   EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
