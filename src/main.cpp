@@ -26,16 +26,16 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-bool IsSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
 constexpr const char* kNoDisplayText =
     "tavrolunde: no display could be opened for the window; the console commands work without "
     "one (see 'tavrolunde --help')\n";
 
 #if TAVROLUNDE_HAS_WINDOW
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 // Nothing but the toolkit's application object exists yet, so there is
 // nothing to close before ending.
 [[noreturn]] void EndWithoutDisplay() {

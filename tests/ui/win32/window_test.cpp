@@ -59,7 +59,9 @@ TEST_F(Win32WindowTest, StartUpFillsTheWindowFromLanguageAndSettings) {
   HMENU languagesMenu = GetSubMenu(GetSubMenu(bar, ids::kMenuOptions), 0);
   ASSERT_EQ(GetMenuItemCount(languagesMenu), 2);
   EXPECT_EQ(MenuText(languagesMenu, 0, MF_BYPOSITION), "English");
-  MENUITEMINFOA english{sizeof english, MIIM_FTYPE | MIIM_STATE};
+  MENUITEMINFOA english{};
+  english.cbSize = sizeof english;
+  english.fMask = MIIM_FTYPE | MIIM_STATE;
   GetMenuItemInfoA(languagesMenu, 0, TRUE, &english);
   EXPECT_TRUE(english.fType & MFT_RADIOCHECK);
   EXPECT_TRUE(english.fState & MFS_CHECKED);
