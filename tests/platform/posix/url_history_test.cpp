@@ -91,25 +91,18 @@ TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
   EXPECT_EQ(Rows(file).size(), 2u);
   EXPECT_TRUE(history->AddUrl("http://h/3", "three"));  // single again
   EXPECT_EQ(Rows(file).size(), 3u);
-}
 
-// Full groups are committed on their own thread while the next one gathers,
-// in the order they were made: a URL added again in a later group keeps the
-// later title.
-TEST(UrlHistory, FullGroupsCommitInTheOrderTheyWereMade) {
-  ScratchFolder folder;
-  const std::string file = folder / "history.sqlite";
-  auto history = OpenUrlHistoryFile(file);
-  ASSERT_NE(history, nullptr);
+  // Full groups are committed on their own thread while the next one
+  // gathers, in the order they were made: a URL added again in a later group
+  // keeps the later title.
   history->BeginGroup();
-  EXPECT_TRUE(history->AddUrl("http://h/again", "first"));
-  for (int i = 0; i < 1200; ++i) EXPECT_TRUE(history->AddUrl("http://h/" + std::to_string(i), "page"));
-  EXPECT_TRUE(history->AddUrl("http://h/again", "second"));
+  for (int i = 0; i < 1200; ++i) EXPECT_TRUE(history->AddUrl("http://h/p" + std::to_string(i), "page"));
+  EXPECT_TRUE(history->AddUrl("http://h/p0", "later"));
   history->EndGroup();
   const auto rows = Rows(file);
-  ASSERT_EQ(rows.size(), 1201u);
+  ASSERT_EQ(rows.size(), 1203u);
   for (const auto& row : rows) {
-    if (row.url == "http://h/again") EXPECT_EQ(row.title, "second");
+    if (row.url == "http://h/p0") EXPECT_EQ(row.title, "later");
   }
 }
 
