@@ -23,6 +23,11 @@ void CommitThread::HandOver(Commit commit) {
   changed_.notify_all();
 }
 
+bool CommitThread::Idle() {
+  std::lock_guard lock(mutex_);
+  return waiting_ == 0;
+}
+
 void CommitThread::WaitForRoom(int groups) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return waiting_ <= groups; });

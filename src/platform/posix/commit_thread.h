@@ -25,6 +25,8 @@ class CommitThread {
   CommitThread& operator=(const CommitThread&) = delete;
 
   void HandOver(Commit commit);
+  // Whether no commit waits or runs.
+  bool Idle();
   // Waits while more than `groups` commits wait or run, so that the writer
   // holds at most that many groups in memory before they are committed.
   void WaitForRoom(int groups);

@@ -77,6 +77,11 @@ constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random name
 constexpr const char* kCookieFolder = "cookies";
 constexpr int kGroupCommits = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
+// A full group is handed over when the commit thread is free; while it is
+// still flushing the group ahead, the next one grows, up to this many
+// commits, so that one flush covers what was written meanwhile (many small
+// files would otherwise wait for a flush each few hundred).
+constexpr int kMostGroupCommits = 4000;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 
@@ -228,8 +233,11 @@ class Store {
   }
   // Hands over a group that is due, so that no group waits for long.
   void HandOverDueGroupLocked() {
-    if (!gathering_.empty() && (gathering_.size() >= static_cast<std::size_t>(kGroupCommits) ||
-                                std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis)) {
+    const std::size_t size = gathering_.size();
+    if (size == 0) return;
+    const bool due = size >= static_cast<std::size_t>(kGroupCommits) ||
+                     std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis;
+    if (due && (size >= static_cast<std::size_t>(kMostGroupCommits) || committer_.Idle())) {
       HandOverGroupLocked();
     }
   }
@@ -251,7 +259,7 @@ class Store {
     if (db_) return db_.get();
     if (!CreateDirectories(folder_)) return nullptr;
     auto db = sqlite::Database::Open(folder_ + "index.sqlite", kBusyMillis);
-    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) return nullptr;
+    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768;")) return nullptr;
     if (!LoadFolders(*db) || !JoinUsers(*db)) return nullptr;
     db_ = std::move(db);
     return db_.get();

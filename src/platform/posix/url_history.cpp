@@ -25,6 +25,9 @@ namespace {
 constexpr int kBusyMillis = 10000;
 constexpr int kGroupAdditions = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
+// While the commit thread is still busy with the group ahead, the next one
+// grows up to this size, so that one journal sync covers it.
+constexpr int kMostGroupAdditions = 4000;
 // Full groups that may wait for their commit while the next one gathers.
 constexpr int kGroupsAhead = 1;
 
@@ -65,8 +68,10 @@ class SqliteUrlHistory : public UrlHistory {
       const auto now = std::chrono::steady_clock::now();
       if (gathering_.empty()) gatheringSince_ = now;
       gathering_.push_back(Addition{std::string(url), std::string(title), NowTicks()});
-      if (gathering_.size() >= static_cast<std::size_t>(kGroupAdditions) ||
-          now - gatheringSince_ >= kGroupMillis) {
+      const bool due = gathering_.size() >= static_cast<std::size_t>(kGroupAdditions) ||
+                       now - gatheringSince_ >= kGroupMillis;
+      if (due && (gathering_.size() >= static_cast<std::size_t>(kMostGroupAdditions) ||
+                  committer_.Idle())) {
         HandOverLocked();
       }
     }
@@ -136,7 +141,7 @@ std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   auto db = sqlite::Database::Open(file, kBusyMillis);
   // The schema statement is the first read of the file, so it also finds a
   // file that is not a database.
-  if (!db || !db->Exec("PRAGMA journal_mode=WAL") || !db->Exec(kSchema)) return nullptr;
+  if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384") || !db->Exec(kSchema)) return nullptr;
   return std::make_unique<SqliteUrlHistory>(std::move(db));
 }
 
