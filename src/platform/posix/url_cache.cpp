@@ -132,10 +132,10 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-// One syncfs per group rather than an fdatasync per file: on a journalling
-// file system each fdatasync of a new file commits the journal, which costs
-// several times the data's own writing (measured: 2,000 files of 2-42 KB took
-// 1.8-3.8 s with an fdatasync each, 0.2-0.3 s with one syncfs). Starting each
+// One syncfs per group rather than an fdatasync per file: each fdatasync of
+// a new file writes its metadata and flushes the disk's cache on its own,
+// which costs several times the data's own writing (measured: 2,000 files of
+// 2-42 KB took 1.8-3.8 s with an fdatasync each, 0.2-0.3 s with one syncfs). Starting each
 // file's writeback as it was committed was measured too: it cost the import
 // more than it saved the flush.
 bool FlushFileSystem(const std::string& folder) {
