@@ -38,6 +38,10 @@
 //     store and gets that lock exclusively therefore knows that nobody is
 //     between Create and Commit, and removes the files no row names: what a
 //     killed run left behind. Otherwise it leaves them to a later opener.
+//     Only a process that makes or frees files can leave such files, and it
+//     first makes the file sweep.pending; the sweep runs only while that file
+//     is there and removes it once done, so opening a store that nobody
+//     changed since (a size count, an export) walks none of its folders.
 #include "platform/url_cache.h"
 
 #include <fcntl.h>
@@ -75,6 +79,7 @@ constexpr int kRandomNameTries = 64;
 constexpr std::size_t kRememberedNames = 4096;
 constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
+constexpr const char* kSweepMarker = "sweep.pending";
 constexpr int kGroupCommits = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
 // A full group is handed over when the commit thread is free; while it is
@@ -198,6 +203,15 @@ class Store {
   std::mutex& Mutex() { return mutex_; }
   const std::string& Folder() const { return folder_; }
 
+  // Invariant 5: before this process first makes or frees a file. Best
+  // effort: without the marker, what a killed run leaves only waits longer.
+  void MarkSweepPendingLocked() {
+    if (sweepMarked_) return;
+    const Descriptor marker(::open((folder_ + kSweepMarker).c_str(),
+                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    sweepMarked_ = marker.Get() >= 0;
+  }
+
   // A statement prepared once per connection, reset when the use ends.
   class Prepared {
    public:
@@ -314,7 +328,7 @@ class Store {
     Descriptor lock(::open((folder_ + "users.lock").c_str(),
                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.Get() < 0) return FailWith(static_cast<ErrorCode>(errno));
-    if (::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) RemoveUnnamedFiles(db);
+    if (::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) SweepIfPending(db);
     int locked;
     do {
       locked = ::flock(lock.Get(), LOCK_SH);
@@ -324,13 +338,21 @@ class Store {
     return true;
   }
 
+  void SweepIfPending(sqlite::Database& db) {
+    const std::string marker = folder_ + kSweepMarker;
+    struct stat status;
+    if (::lstat(marker.c_str(), &status) != 0) return;
+    if (RemoveUnnamedFiles(db)) ::unlink(marker.c_str());
+  }
+
   // Best effort: a file that cannot be listed or removed stays for the next
   // sweep. Only plain files and links go; a folder is never the store's.
-  void RemoveUnnamedFiles(sqlite::Database& db) {
+  // False when the rows could not be read, so nothing was swept.
+  bool RemoveUnnamedFiles(sqlite::Database& db) {
     std::unordered_set<std::string> named;
     sqlite::Statement select(db, "SELECT file FROM entries WHERE file != ''");
     while (select.Step()) named.insert(select.Blob(0));
-    if (select.Failed()) return;
+    if (select.Failed()) return false;
     std::vector<std::string> folders = contentFolders_;
     folders.push_back(cookieFolder_);
     for (const std::string& folder : folders) {
@@ -344,6 +366,7 @@ class Store {
           ::unlink(item->path().c_str());
       }
     }
+    return true;
   }
 
   bool ReadFolders(sqlite::Database& db) {
@@ -389,6 +412,7 @@ class Store {
   // Both use db_, so they are declared after it and end before it.
   std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
   bool grouping_ = false;
+  bool sweepMarked_ = false;
   std::vector<PendingCommit> gathering_;  // the group being gathered, in order
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringNumber_ = 1;
@@ -549,6 +573,7 @@ bool SqliteUrlCache::Remove(std::string_view url) {
   {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return false;
+    store_->MarkSweepPendingLocked();
     sqlite::Transaction transaction(*store_->Database());
     if (!transaction.Began()) return false;
     const Store::Prepared select = store_->Statement("SELECT id, file FROM entries WHERE url = ?");
@@ -576,6 +601,7 @@ bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view ext
                             std::string& localFileName) {
   std::lock_guard lock(store_->Mutex());
   if (!store_->Database()) return false;
+  store_->MarkSweepPendingLocked();
   const cache_names::BaseName base = cache_names::DeriveBaseName(url, extension);
   const std::string folder = store_->Folder() + store_->FolderFor(url) + "/";
   // A folder removed by hand is made again, once.
@@ -774,6 +800,7 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
   std::lock_guard lock(store_->Mutex());
   sqlite::Database* db = store_->Database();
   if (!db) return false;
+  store_->MarkSweepPendingLocked();
   std::string replaced;
   if (store_->Grouping()) {
     // Checked now as well as when the row is written, so that a commit the
