@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "platform/file_faults.h"
 #include "platform/last_error.h"
@@ -58,6 +59,16 @@ void RemoveAbandoned(const std::string& folder) {
     if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlink(item->path().c_str());
   }
+}
+
+// A name of the pending pattern in `folder`, not yet taken as far as anyone
+// knows; the caller finds out when it links or creates it.
+std::string PendingName(const std::string& folder, std::random_device& random) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = folder + kPattern;
+  const std::size_t at = name.size() - kSuffixLength - 6;
+  for (std::size_t i = 0; i < 6; ++i) name[at + i] = kLetters[random() % (sizeof kLetters - 1)];
+  return name;
 }
 
 // A new file of the pending pattern in `folder`, locked: a cleaner in another
@@ -139,24 +150,30 @@ bool PendingFile::Publish(const std::string& target) {
   if (faults::ShouldFail(faults::FileOp::Rename, target)) return false;
   const int fd = state_->fd.Get();
   struct stat old;
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
       ::fchmod(fd, old.st_mode & 07777) != 0) {
     return Fail();
   }
   if (::fsync(fd) != 0) return Fail();
   if (state_->named.empty()) {
-    // Linked under a pending name first: linkat cannot replace the target.
-    // The name comes from a file made and removed again; one taken meanwhile
-    // makes linkat fail with EEXIST, and another name is tried.
+    // A new target is linked into place at once. Over an old one linkat
+    // cannot go, so the file is linked under a pending name and renamed over
+    // it straight after: a kill between the two leaves that name, which the
+    // next export removes. Names are tried without making a file first, so no
+    // other moment leaves one; one taken meanwhile fails with EEXIST.
+    if (!exists && ::linkat(AT_FDCWD, state_->path.c_str(), AT_FDCWD, target.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0) {
+      state_.reset();
+      return true;
+    }
+    if (!exists && errno != EEXIST) return Fail();
     const std::string folder = WithSeparator(target.substr(0, target.rfind('/') + 1));
+    std::random_device random;
     for (;;) {
-      std::string name = folder + kPattern;
-      const int probe = ::mkostemps(name.data(), static_cast<int>(kSuffixLength), O_CLOEXEC);
-      if (probe < 0) return Fail();
-      ::close(probe);
-      ::unlink(name.c_str());
+      std::string name = PendingName(folder, random);
       if (::linkat(AT_FDCWD, state_->path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        state_->named = name;
+        state_->named = std::move(name);
         break;
       }
       if (errno != EEXIST) return Fail();
