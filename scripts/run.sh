@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The program at work. With a display: the window. Without one: the sample
-# archive (made at build time from the cache generator's "sample" set) is
-# imported into a fresh demo profile in the build folder, with the site
-# report, and that profile's cache is exported again.
+# The program at work. With a display: the window on the default profile.
+# Without one: first the sample archive (made at build time from the cache
+# generator's "sample" set) goes through a fresh demo profile in the build
+# folder (import with the site report, size, export), since a fresh Linux
+# machine has nothing in its own cache; then the main job runs on the default
+# profile: its size and an export to ~/tavrolunde-cache.zip.
 set -euo pipefail
 build=${1:-build}
 program="$build/tavrolunde"
@@ -20,3 +22,5 @@ run() {
 run --profile "$demo/profile" import "$sample" --report
 run --profile "$demo/profile" size
 run --profile "$demo/profile" export "$demo/exported.zip"
+run size
+run export "$HOME/tavrolunde-cache.zip" --yes
