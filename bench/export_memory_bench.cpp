@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/window.h"
+#include "support/silent_window.h"
 #include "support/test_profile.h"
 #include "transfer/jobs.h"
 
@@ -76,43 +77,6 @@ using tavrolunde::testing::TestProfile;
 
 constexpr std::size_t kSmallEntry = 4096;
 
-// A window that keeps nothing, so that only the job's own memory is measured
-// (the tests' recording window keeps every status text it is given).
-class SilentWindow : public tavrolunde::platform::Window {
- public:
-  void SetControlText(int, const std::string&) override {}
-  void EnableControl(int, bool) override {}
-  std::string ControlText(int) override { return {}; }
-  uint32_t CheckMenuItem(int, uint32_t) override { return tavrolunde::platform::kMenuMissing; }
-  void CheckMenuRadioItem(int, int, int) override {}
-  void EnableMenuBarItem(int, bool) override {}
-  void DrawMenuBar() override {}
-  void SetMenuItemText(int, const std::string&) override {}
-  void SetMenuItemTextAt(const tavrolunde::platform::MenuPath&, const std::string&) override {}
-  void DeleteMenuItemAt(const tavrolunde::platform::MenuPath&) override {}
-  void AppendMenuItem(const tavrolunde::platform::MenuPath&, int, const std::string&) override {}
-  bool HasSystemMenu() override { return false; }
-  void AppendSystemMenuSeparator() override {}
-  void AppendSystemMenuItem(int, const std::string&) override {}
-  void SetSystemMenuItemText(int, const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void SetStatusText(const std::string&) override {}
-  tavrolunde::platform::MessageAnswer MessageBox(const std::string&, const std::string&,
-                                                 tavrolunde::platform::MessageIcon,
-                                                 tavrolunde::platform::MessageButtons,
-                                                 bool) override {
-    return tavrolunde::platform::MessageAnswer::Yes;
-  }
-  std::string BrowseForFile(const std::string&,
-                            const std::vector<tavrolunde::platform::FileFilter>&,
-                            const std::string&) override {
-    return {};
-  }
-  void ShowAboutBox(const std::string&) override {}
-  void Show() override {}
-  void Destroy() override {}
-};
-
 std::string Noise(std::size_t size, uint32_t seed) {
   std::string bytes(size, '\0');
   for (char& c : bytes) {
@@ -147,7 +111,9 @@ void BM_ExportPeakMemory(benchmark::State& state) {
   std::filesystem::create_directories(profile.Folder() + "/out");
   const std::string target = profile.Folder() + "/out/cache.zip";
   tavrolunde::Session& session = profile.session();
-  SilentWindow window;
+  // Keeps nothing, so that only the job's own memory is measured (the tests'
+  // recording window keeps every status text it is given); Yes overwrites.
+  tavrolunde::testing::SilentWindow window(tavrolunde::platform::MessageAnswer::Yes);
   session.window = &window;
 
   std::size_t peakHeap = 0;

@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/posix/stores.h"
 #include "session/session.h"
+#include "support/silent_window.h"
 #include "transfer/index_file.h"
 #include "transfer/jobs.h"
 
@@ -72,7 +73,8 @@ class ImportBench {
   }
 
   std::string temp_;
-  fuzzing::SilentWindow window_;
+  // Shows nothing; an import asks nothing, and any question would get No.
+  testing::SilentWindow window_{platform::MessageAnswer::No};
   fuzzing::ForgetfulHistory history_;
   std::unique_ptr<platform::UrlCache> cache_;
   Session session_;

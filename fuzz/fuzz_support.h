@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/url_history.h"
-#include "platform/window.h"
 
 namespace tavrolunde::fuzzing {
 
@@ -28,39 +26,6 @@ inline std::string_view AsText(const uint8_t* data, std::size_t size) {
 // Splits the input at its first "\n--\n", so that one input carries two
 // texts; without the mark the second is empty.
 std::pair<std::string_view, std::string_view> SplitInTwo(std::string_view input);
-
-// Answers No to every question and shows nothing.
-class SilentWindow : public platform::Window {
- public:
-  void SetControlText(int, const std::string&) override {}
-  void EnableControl(int, bool) override {}
-  std::string ControlText(int) override { return {}; }
-  uint32_t CheckMenuItem(int, uint32_t) override { return platform::kMenuMissing; }
-  void CheckMenuRadioItem(int, int, int) override {}
-  void EnableMenuBarItem(int, bool) override {}
-  void DrawMenuBar() override {}
-  void SetMenuItemText(int, const std::string&) override {}
-  void SetMenuItemTextAt(const platform::MenuPath&, const std::string&) override {}
-  void DeleteMenuItemAt(const platform::MenuPath&) override {}
-  void AppendMenuItem(const platform::MenuPath&, int, const std::string&) override {}
-  bool HasSystemMenu() override { return false; }
-  void AppendSystemMenuSeparator() override {}
-  void AppendSystemMenuItem(int, const std::string&) override {}
-  void SetSystemMenuItemText(int, const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void SetStatusText(const std::string&) override {}
-  platform::MessageAnswer MessageBox(const std::string&, const std::string&, platform::MessageIcon,
-                                     platform::MessageButtons, bool) override {
-    return platform::MessageAnswer::No;
-  }
-  std::string BrowseForFile(const std::string&, const std::vector<platform::FileFilter>&,
-                            const std::string&) override {
-    return {};
-  }
-  void ShowAboutBox(const std::string&) override {}
-  void Show() override {}
-  void Destroy() override {}
-};
 
 class ForgetfulHistory : public platform::UrlHistory {
  public:
