@@ -80,6 +80,7 @@ constexpr std::size_t kRememberedNames = 4096;
 constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
 constexpr const char* kSweepMarker = "sweep.pending";
+constexpr const char* kIndexFile = "index.sqlite";
 constexpr int kGroupCommits = 500;
 constexpr std::chrono::milliseconds kGroupMillis{250};
 // A full group is handed over when the commit thread is free; while it is
@@ -181,6 +182,51 @@ struct PendingCommit {
   }
 };
 
+// A statement prepared once per connection, reset when the use ends.
+class Prepared {
+ public:
+  explicit Prepared(sqlite::Statement& statement) : statement_(statement) {}
+  ~Prepared() { statement_.Reset(); }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  sqlite::Statement& operator*() const { return statement_; }
+  sqlite::Statement* operator->() const { return &statement_; }
+
+ private:
+  sqlite::Statement& statement_;
+};
+
+// One connection to the index, with the statements prepared on it.
+class Connection {
+ public:
+  // Opens the index file once (again after a failure); null on failure.
+  sqlite::Database* Open(const std::string& file) {
+    if (db_) return db_.get();
+    auto db = sqlite::Database::Open(file, kBusyMillis);
+    // Checkpoints are spaced out so that an import's groups, which touch
+    // pages all over the URL index, do not copy them back after every few.
+    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                         "PRAGMA cache_size=-32768; PRAGMA wal_autocheckpoint=16384;")) {
+      return nullptr;
+    }
+    db_ = std::move(db);
+    return db_.get();
+  }
+  sqlite::Database* Get() const { return db_.get(); }
+
+  // Needs Open to have succeeded.
+  Prepared Statement(const std::string& sql) {
+    auto& slot = statements_[sql];
+    if (!slot || !slot->Ok()) slot = std::make_unique<sqlite::Statement>(*db_, sql.c_str());
+    return Prepared(*slot);
+  }
+
+ private:
+  std::unique_ptr<sqlite::Database> db_;
+  // They use db_, so they are declared after it and end before it.
+  std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+};
+
 // What a lookup finds of a URL whose newest commit waits in group `group`.
 struct PendingEntry {
   CacheEntryInfo entry;
@@ -212,31 +258,14 @@ class Store {
     sweepMarked_ = marker.Get() >= 0;
   }
 
-  // A statement prepared once per connection, reset when the use ends.
-  class Prepared {
-   public:
-    explicit Prepared(sqlite::Statement& statement) : statement_(statement) {}
-    ~Prepared() { statement_.Reset(); }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    sqlite::Statement& operator*() const { return statement_; }
-    sqlite::Statement* operator->() const { return &statement_; }
-
-   private:
-    sqlite::Statement& statement_;
-  };
-
-  // Needs Database() to have succeeded.
-  Prepared Statement(const std::string& sql) {
-    auto& slot = statements_[sql];
-    if (!slot || !slot->Ok()) slot = std::make_unique<sqlite::Statement>(*db_, sql.c_str());
-    return Prepared(*slot);
-  }
+  // The connection of this process's own calls; needs the mutex held and
+  // Database() to have succeeded.
+  Connection& Own() { return own_; }
 
   // Grouped commits (invariant 4). The calls that end in Locked need the
   // mutex held; the waits for the commit thread need it free.
   void BeginGroupLocked() { grouping_ = true; }
-  bool Grouping() const { return grouping_ && db_; }
+  bool Grouping() const { return grouping_ && own_.Get(); }
   // Adds a checked commit of a file of `size` bytes to the gathering group,
   // handing the group over once it is full.
   void AddToGroupLocked(const CommitRequest& request, uint64_t size);
@@ -270,13 +299,13 @@ class Store {
 
   // Opens the index on first use (again after a failure), creating the store.
   sqlite::Database* Database() {
-    if (db_) return db_.get();
+    if (own_.Get()) return own_.Get();
     if (!CreateDirectories(folder_)) return nullptr;
-    auto db = sqlite::Database::Open(folder_ + "index.sqlite", kBusyMillis);
-    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768;")) return nullptr;
-    if (!LoadFolders(*db) || !JoinUsers(*db)) return nullptr;
-    db_ = std::move(db);
-    return db_.get();
+    Connection connection;
+    sqlite::Database* db = connection.Open(folder_ + kIndexFile);
+    if (!db || !LoadFolders(*db) || !JoinUsers(*db)) return nullptr;
+    own_ = std::move(connection);
+    return own_.Get();
   }
 
   std::string RandomCharacters() {
@@ -408,9 +437,10 @@ class Store {
   std::mutex mutex_;
   std::unordered_map<std::string, int> nextCounter_;
   std::string folder_;
-  std::unique_ptr<sqlite::Database> db_;
-  // Both use db_, so they are declared after it and end before it.
-  std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+  Connection own_;
+  // The commit thread's own, so that lookups and creates go on while it
+  // writes a group's rows; used only on that thread.
+  Connection committing_;
   bool grouping_ = false;
   bool sweepMarked_ = false;
   std::vector<PendingCommit> gathering_;  // the group being gathered, in order
@@ -546,7 +576,7 @@ class SqliteUrlCache : public UrlCache {
     }
     static const std::string sql =
         std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
-    const Store::Prepared select = store_->Statement(sql);
+    const Prepared select = store_->Own().Statement(sql);
     select->BindBlob(1, url);
     if (select->Step()) {
       FillEntry(*store_, *select, entry);
@@ -576,10 +606,10 @@ bool SqliteUrlCache::Remove(std::string_view url) {
     store_->MarkSweepPendingLocked();
     sqlite::Transaction transaction(*store_->Database());
     if (!transaction.Began()) return false;
-    const Store::Prepared select = store_->Statement("SELECT id, file FROM entries WHERE url = ?");
+    const Prepared select = store_->Own().Statement("SELECT id, file FROM entries WHERE url = ?");
     select->BindBlob(1, url);
     if (!select->Step()) return select->Failed() ? false : FailWith(ErrorFileNotFound());
-    const Store::Prepared erase = store_->Statement("DELETE FROM entries WHERE id = ?");
+    const Prepared erase = store_->Own().Statement("DELETE FROM entries WHERE id = ?");
     erase->BindInt(1, select->Int(0));
     if (!erase->Run() || !transaction.Commit()) return false;
     freed.push_back(select->Blob(1));
@@ -666,10 +696,10 @@ bool CheckLocalFile(const Store& store, std::string_view path, std::string& rela
 }
 
 // A file that another URL's entry holds would be deleted with that entry.
-bool RefuseFileOfOtherEntry(Store& store, const std::string& relative, std::string_view url) {
+bool RefuseFileOfOtherEntry(Connection& connection, const std::string& relative,
+                            std::string_view url) {
   if (relative.empty()) return true;
-  const Store::Prepared owner =
-      store.Statement("SELECT 1 FROM entries WHERE file = ? AND url != ?");
+  const Prepared owner = connection.Statement("SELECT 1 FROM entries WHERE file = ? AND url != ?");
   owner->BindText(1, relative);
   owner->BindBlob(2, url);
   if (owner->Step()) return FailWith(EINVAL);
@@ -682,9 +712,8 @@ struct ExistingRow {
   int64_t hitRate = 0;
 };
 
-bool FindRow(Store& store, std::string_view url, ExistingRow& row) {
-  const Store::Prepared select =
-      store.Statement("SELECT id, file, hit_rate FROM entries WHERE url = ?");
+bool FindRow(Connection& connection, std::string_view url, ExistingRow& row) {
+  const Prepared select = connection.Statement("SELECT id, file, hit_rate FROM entries WHERE url = ?");
   select->BindBlob(1, url);
   if (select->Step()) {
     row = ExistingRow{select->Int(0), select->Blob(1), select->Int(2)};
@@ -693,10 +722,10 @@ bool FindRow(Store& store, std::string_view url, ExistingRow& row) {
 }
 
 // Updates the URL's row in place (keeping its id for running walks) or adds one.
-bool WriteRow(Store& store, const CommitRequest& request, const std::string& relative,
+bool WriteRow(Connection& connection, const CommitRequest& request, const std::string& relative,
               uint64_t size, const ExistingRow& existing) {
   const FileTime now = Now();
-  const Store::Prepared prepared = store.Statement(
+  const Prepared prepared = connection.Statement(
       existing.id
               ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
                 "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
@@ -723,16 +752,17 @@ bool WriteRow(Store& store, const CommitRequest& request, const std::string& rel
   return write.Run();
 }
 
-// The row of one commit, written in the open transaction; `replaced` gets
-// the file of the entry it replaces, if that is another file.
-bool WriteCommitRow(Store& store, const CommitRequest& request, std::string& replaced) {
+// The row of one commit, written in the connection's open transaction;
+// `replaced` gets the file of the entry it replaces, if that is another file.
+bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequest& request,
+                    std::string& replaced) {
   std::string relative;
   uint64_t size = 0;
   ExistingRow existing;
   if (!CheckLocalFile(store, request.localFileName, relative, size) ||
-      !RefuseFileOfOtherEntry(store, relative, request.url) ||
-      !FindRow(store, request.url, existing) ||
-      !WriteRow(store, request, relative, size, existing)) {
+      !RefuseFileOfOtherEntry(connection, relative, request.url) ||
+      !FindRow(connection, request.url, existing) ||
+      !WriteRow(connection, request, relative, size, existing)) {
     return false;
   }
   if (existing.file != relative) replaced = existing.file;
@@ -774,20 +804,23 @@ void Store::HandOverGroupLocked() {
 void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number,
                               bool durable) {
   std::vector<std::string> freed;
-  {
-    std::lock_guard lock(mutex_);
-    std::optional<sqlite::Transaction> transaction;
-    if (durable && Database()) transaction.emplace(*db_);
-    if (transaction && transaction->Began()) {
-      std::vector<std::string> replacedFiles;
+  sqlite::Database* db = durable ? committing_.Open(folder_ + kIndexFile) : nullptr;
+  if (db) {
+    sqlite::Transaction transaction(*db);
+    std::vector<std::string> replacedFiles;
+    if (transaction.Began()) {
       for (const PendingCommit& commit : group) {
         std::string replaced;
-        if (WriteCommitRow(*this, commit.Request(), replaced) && !replaced.empty()) {
+        if (WriteCommitRow(*this, committing_, commit.Request(), replaced) && !replaced.empty()) {
           replacedFiles.push_back(std::move(replaced));
         }
       }
-      if (transaction->Commit()) freed = std::move(replacedFiles);
+      if (transaction.Commit()) freed = std::move(replacedFiles);
     }
+  }
+  {
+    // Only now that the rows are in place may lookups stop finding them here.
+    std::lock_guard lock(mutex_);
     for (const PendingCommit& commit : group) {
       const auto found = pending_.find(commit.url);
       if (found != pending_.end() && found->second.group == number) pending_.erase(found);
@@ -808,14 +841,14 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     std::string relative;
     uint64_t size = 0;
     if (!CheckLocalFile(*store_, request.localFileName, relative, size) ||
-        !RefuseFileOfOtherEntry(*store_, relative, request.url)) {
+        !RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) {
       return false;
     }
     store_->AddToGroupLocked(request, size);
     return true;
   }
   sqlite::Transaction transaction(*db);
-  if (!transaction.Began() || !WriteCommitRow(*store_, request, replaced) ||
+  if (!transaction.Began() || !WriteCommitRow(*store_, store_->Own(), request, replaced) ||
       !transaction.Commit()) {
     return false;
   }

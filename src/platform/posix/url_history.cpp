@@ -63,8 +63,12 @@ class SqliteUrlHistory : public UrlHistory {
   // fails then is lost like the rest of a group that cannot commit.
   bool AddUrl(std::string_view url, std::string_view title) override {
     {
-      std::lock_guard lock(mutex_);
-      if (!grouping_) return Upsert(url, title, NowTicks());
+      std::unique_lock lock(groupMutex_);
+      if (!grouping_) {
+        lock.unlock();
+        std::lock_guard writing(dbMutex_);
+        return Upsert(url, title, NowTicks());
+      }
       const auto now = std::chrono::steady_clock::now();
       if (gathering_.empty()) gatheringSince_ = now;
       gathering_.push_back(Addition{std::string(url), std::string(title), NowTicks()});
@@ -80,13 +84,13 @@ class SqliteUrlHistory : public UrlHistory {
   }
 
   void BeginGroup() override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(groupMutex_);
     grouping_ = true;
   }
 
   void EndGroup() override {
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(groupMutex_);
       HandOverLocked();
       grouping_ = false;
     }
@@ -110,16 +114,19 @@ class SqliteUrlHistory : public UrlHistory {
 
   // On the commit thread.
   void CommitGroup(const std::vector<Addition>& group) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dbMutex_);
     sqlite::Transaction transaction(*db_);
     if (!transaction.Began()) return;
     for (const Addition& addition : group) Upsert(addition.url, addition.title, addition.added);
     transaction.Commit();
   }
 
-  std::mutex mutex_;
+  // The database and the group being gathered have a lock each, so that
+  // additions go on while the commit thread writes and syncs a group.
+  std::mutex dbMutex_;
   std::unique_ptr<sqlite::Database> db_;
   sqlite::Statement upsert_;
+  std::mutex groupMutex_;
   bool grouping_ = false;
   std::vector<Addition> gathering_;  // the group being gathered, in order
   std::chrono::steady_clock::time_point gatheringSince_;
@@ -141,7 +148,7 @@ std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   auto db = sqlite::Database::Open(file, kBusyMillis);
   // The schema statement is the first read of the file, so it also finds a
   // file that is not a database.
-  if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384") || !db->Exec(kSchema)) return nullptr;
+  if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=16384") || !db->Exec(kSchema)) return nullptr;
   return std::make_unique<SqliteUrlHistory>(std::move(db));
 }
 
