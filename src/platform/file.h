@@ -22,6 +22,9 @@ enum class FileMode {
   ReadPlain,
   WriteExisting,  // write; the file must exist; not truncated
   CreateAlways,   // write; created or truncated
+  // write; made new and private to the user, never through a link; fails
+  // when the name is taken (LastError() then equals ErrorFileExists())
+  CreateNew,
 };
 
 // The platform's open file; only its own file.cpp knows what it holds.

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
 #include "platform/filetime.h"
 #include "platform/profile.h"
 
@@ -89,6 +90,13 @@ class UrlCache {
   // LastError set when no file can be made.
   virtual bool Create(std::string_view url, uint64_t expectedSize, std::string_view extension,
                       std::string& localFileName) = 0;
+  // Create, with the new file handed back open for writing where the store
+  // makes it so (sparing a second opening); otherwise `file` stays closed and
+  // the caller opens localFileName itself.
+  virtual bool CreateAndOpen(std::string_view url, uint64_t expectedSize,
+                             std::string_view extension, std::string& localFileName, [[maybe_unused]] File& file) {
+    return Create(url, expectedSize, extension, localFileName);
+  }
 
   // Makes the file the URL's entry, replacing any entry of that URL. The size
   // is taken from the file. False with LastError set on failure, in which case

@@ -125,9 +125,9 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
   std::string localFileName;
   FileRemover uncommitted;
   platform::File file;
-  if (session.cache->Create(record.url, length, "", localFileName)) {
+  if (session.cache->CreateAndOpen(record.url, length, "", localFileName, file)) {
     uncommitted = FileRemover(localFileName);
-    file = OpenCreatedFile(localFileName);
+    if (!file.IsOpen()) file = OpenCreatedFile(localFileName);
   }
   const bool created = file.IsOpen();
   if (created) SetStatusText(session, record.url);

@@ -33,6 +33,8 @@ int OpenFlags(FileMode mode) {
       return O_WRONLY;
     case FileMode::CreateAlways:
       return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileMode::CreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -41,6 +43,7 @@ int OpenFlags(FileMode mode) {
 // A folder opens for reading here, but no job can use one as a file. ReadPlain
 // keeps only a regular file, made blocking again.
 int Unusable(int fd, FileMode mode) {
+  if (mode == FileMode::CreateNew) return 0;  // this open made a plain file
   struct stat info;
   if (::fstat(fd, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
@@ -90,7 +93,8 @@ std::string SeamPath(const std::string& path) {
 NativeFile* OpenFile(const std::string& path, FileMode mode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC,
+                mode == FileMode::CreateNew ? 0600 : 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Fail();

@@ -562,7 +562,12 @@ class SqliteUrlCache : public UrlCache {
 
   bool Remove(std::string_view url) override;
   bool Create(std::string_view url, uint64_t expectedSize, std::string_view extension,
-              std::string& localFileName) override;
+              std::string& localFileName) override {
+    File file;
+    return CreateAndOpen(url, expectedSize, extension, localFileName, file);
+  }
+  bool CreateAndOpen(std::string_view url, uint64_t expectedSize, std::string_view extension,
+                     std::string& localFileName, File& file) override;
   bool Commit(const CommitRequest& request) override;
 
  private:
@@ -619,16 +624,17 @@ bool SqliteUrlCache::Remove(std::string_view url) {
 }
 
 // Makes the empty file exclusively through the file port (and so its test
-// seam); false with errno set from its error when the name is taken (EEXIST)
-// or cannot be made.
-bool CreateExclusive(const std::string& path) {
-  if (CreateNewFile(path)) return true;
+// seam), open for writing; false with errno set from its error when the name
+// is taken (EEXIST) or cannot be made.
+bool CreateExclusive(const std::string& path, File& file) {
+  file = File(path, FileMode::CreateNew);
+  if (file.IsOpen()) return true;
   errno = static_cast<int>(LastError());
   return false;
 }
 
-bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view extension,
-                            std::string& localFileName) {
+bool SqliteUrlCache::CreateAndOpen(std::string_view url, uint64_t, std::string_view extension,
+                                   std::string& localFileName, File& file) {
   std::lock_guard lock(store_->Mutex());
   if (!store_->Database()) return false;
   store_->MarkSweepPendingLocked();
@@ -638,13 +644,13 @@ bool SqliteUrlCache::Create(std::string_view url, uint64_t, std::string_view ext
   bool folderMade = false;
   auto tryName = [&](const std::string& name) {
     const std::string path = folder + name;
-    if (CreateExclusive(path)) {
+    if (CreateExclusive(path, file)) {
       localFileName = path;
       return true;
     }
     if (errno == ENOENT && !folderMade) {
       folderMade = true;
-      if (CreateDirectories(folder) && CreateExclusive(path)) {
+      if (CreateDirectories(folder) && CreateExclusive(path, file)) {
         localFileName = path;
         return true;
       }

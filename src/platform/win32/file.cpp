@@ -50,6 +50,9 @@ NativeFile* OpenFile(const std::string& path, FileMode mode) {
     case FileMode::CreateAlways:
       disposition = CREATE_ALWAYS;
       break;
+    case FileMode::CreateNew:
+      disposition = CREATE_NEW;
+      break;
   }
   const HANDLE handle = ::CreateFileA(path.c_str(), access, share, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);

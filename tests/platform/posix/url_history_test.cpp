@@ -102,7 +102,9 @@ TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
   const auto rows = Rows(file);
   ASSERT_EQ(rows.size(), 1203u);
   for (const auto& row : rows) {
-    if (row.url == "http://h/p0") EXPECT_EQ(row.title, "later");
+    if (row.url == "http://h/p0") {
+      EXPECT_EQ(row.title, "later");
+    }
   }
 }
 
