@@ -6,12 +6,14 @@
 // contiguous, so every entry's data reach the disk when minizip seeks back to
 // its local header. A failed write is kept in the writer's WriteFailure, never
 // shown to minizip, and surfaces in the AddEntry that made it.
-// A reader keeps a second window: reading an entry goes back and forth
-// between its central record and its local header and data, far apart, and
-// with one window every step back would read the whole window again.
+// A reader keeps two earlier windows besides the current one: an import
+// goes round three places far apart (the central record of an entry, its
+// local header and data, and the index entry it streams alongside), and with
+// fewer windows every step would read a whole window again.
 #include "archive/zip_file_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,7 @@ namespace tavrolunde::archive {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kEarlierWindows = 2;
 
 // A stretch of the file held in memory.
 struct Window {
@@ -41,7 +44,8 @@ struct ArchiveStream {
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
   uint64_t bufferStart = 0;  // file offset of buffer[0]
   std::size_t bufferLength = 0;
-  Window previous;  // a reader's window before the current one
+  // A reader's windows before the current one, the most recently used first.
+  std::array<Window, kEarlierWindows> earlier;
   bool failed = false;
   WriteFailure* writeFailure = nullptr;  // the writer's, while writing
 };
@@ -95,16 +99,21 @@ void Put(ArchiveStream& s, const void* buf, uLong size) {
   s.bufferLength += size;
 }
 
+bool IsReading(int mode) {
+  return (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ;
+}
+
+// The opaque pointer is the reader's OpenedArchive or the writer's WriteFailure.
 voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
   if (filename == nullptr) return nullptr;
   const std::string path = static_cast<const char*>(filename);
   auto stream = std::make_unique<ArchiveStream>();
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+  if (IsReading(mode)) {
     const int64_t size = platform::FileSize(path);
     if (size < 0) return nullptr;
     stream->file = platform::File(path, platform::FileMode::ReadExisting);
     stream->size = static_cast<uint64_t>(size);
-    stream->previous.bytes.resize(kBufferSize);
+    for (Window& window : stream->earlier) window.bytes.resize(kBufferSize);
   } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
     stream->file = platform::File(path, platform::FileMode::CreateAlways);
     stream->writing = true;
@@ -113,19 +122,28 @@ voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
     return nullptr;  // appending to an archive is never needed
   }
   if (!stream->file.IsOpen()) return nullptr;
+  if (!stream->writing && opaque != nullptr) static_cast<OpenedArchive*>(opaque)->stream = stream.get();
   return stream.release();
 }
 
-// Makes the previous window the current one (and the current one the
-// previous), as a window that held the position just before.
-void SwapWindows(ArchiveStream& s) {
-  std::swap(s.buffer, s.previous.bytes);
-  std::swap(s.bufferStart, s.previous.start);
-  std::swap(s.bufferLength, s.previous.length);
+// Makes earlier window `i` the current one; the current one becomes the most
+// recently used of the earlier ones.
+void TakeEarlierWindow(ArchiveStream& s, std::size_t i) {
+  Window& window = s.earlier[i];
+  std::swap(s.buffer, window.bytes);
+  std::swap(s.bufferStart, window.start);
+  std::swap(s.bufferLength, window.length);
+  std::rotate(s.earlier.begin(), s.earlier.begin() + static_cast<std::ptrdiff_t>(i),
+              s.earlier.begin() + static_cast<std::ptrdiff_t>(i) + 1);
 }
 
-bool PreviousWindowHolds(const ArchiveStream& s, uint64_t position) {
-  return position >= s.previous.start && position < s.previous.start + s.previous.length;
+// The earlier window that holds `position`, or kEarlierWindows.
+std::size_t EarlierWindowHolding(const ArchiveStream& s, uint64_t position) {
+  for (std::size_t i = 0; i < kEarlierWindows; ++i) {
+    const Window& window = s.earlier[i];
+    if (position >= window.start && position < window.start + window.length) return i;
+  }
+  return kEarlierWindows;
 }
 
 uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
@@ -143,8 +161,8 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
       s.position += part;
       continue;
     }
-    if (PreviousWindowHolds(s, s.position)) {
-      SwapWindows(s);
+    if (const std::size_t i = EarlierWindowHolding(s, s.position); i < kEarlierWindows) {
+      TakeEarlierWindow(s, i);
       continue;
     }
     std::size_t got = 0;
@@ -154,7 +172,7 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
       s.position += got;
       break;
     }
-    SwapWindows(s);  // the current window is kept as the previous one
+    TakeEarlierWindow(s, kEarlierWindows - 1);  // the least recently used is read anew
     s.bufferLength = 0;
     if (!ReadAt(s, s.position, s.buffer.data(), kBufferSize, got)) s.failed = true;
     s.bufferStart = s.position;
@@ -206,9 +224,7 @@ int ZCALLBACK ErrorOfStream(voidpf, voidpf stream) {
   return StreamOf(stream).failed ? 1 : 0;
 }
 
-}  // namespace
-
-zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure) {
+zlib_filefunc64_def FileFunctions(void* opaque) {
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenStream;
   functions.zread_file = ReadStream;
@@ -217,8 +233,26 @@ zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure) {
   functions.zseek64_file = SeekStream;
   functions.zclose_file = CloseStream;
   functions.zerror_file = ErrorOfStream;
-  functions.opaque = writeFailure;
+  functions.opaque = opaque;
   return functions;
+}
+
+}  // namespace
+
+zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure) {
+  return FileFunctions(writeFailure);
+}
+
+zlib_filefunc64_def ArchiveReadFunctions(OpenedArchive* opened) { return FileFunctions(opened); }
+
+bool ReadArchiveAt(const OpenedArchive& opened, uint64_t offset, void* target, std::size_t size) {
+  if (opened.stream == nullptr) return false;
+  ArchiveStream& s = StreamOf(opened.stream);
+  const uint64_t position = s.position;
+  s.position = offset;
+  const bool read = ReadStream(nullptr, &s, target, static_cast<uLong>(size)) == size;
+  s.position = position;
+  return read;
 }
 
 }  // namespace tavrolunde::archive

@@ -5,6 +5,9 @@
 
 #include <minizip/ioapi.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/last_error.h"
 
 namespace tavrolunde::archive {
@@ -19,8 +22,19 @@ struct WriteFailure {
   platform::ErrorCode error = 0;  // LastError() of the failed write
 };
 
-// For zipOpen2_64 and unzOpen2_64; the file name they pass is a path. A writer
-// passes where its write failure is to be kept.
-zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure = nullptr);
+// The archive a reader's file functions have open, so that the reader can
+// read bytes of its own through the windows minizip reads through.
+struct OpenedArchive {
+  void* stream = nullptr;  // set when minizip opens the file; valid until it closes it
+};
+
+// For zipOpen2_64; the file name it passes is a path. The writer passes where
+// its write failure is to be kept.
+zlib_filefunc64_def ArchiveFileFunctions(WriteFailure* writeFailure);
+// For unzOpen2_64, the same for a reader.
+zlib_filefunc64_def ArchiveReadFunctions(OpenedArchive* opened);
+// `size` bytes at `offset` of the opened archive, leaving minizip's position
+// as it was; false when they cannot all be read.
+bool ReadArchiveAt(const OpenedArchive& opened, uint64_t offset, void* target, std::size_t size);
 
 }  // namespace tavrolunde::archive

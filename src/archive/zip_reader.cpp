@@ -57,11 +57,9 @@ void ZipReader::Closer::operator()(void* unz) const {
 std::optional<ZipReader> ZipReader::Open(const std::string& path) {
   if (!CanBeOpenedForReading(path)) return std::nullopt;
   ZipReader reader;
-  reader.file_ = platform::File(path, platform::FileMode::ReadExisting);
-  if (!reader.file_.IsOpen()) return std::nullopt;
   reader.nameBuffer_.resize(kMaxFieldLength + 1);
   reader.extraBuffer_.resize(kMaxFieldLength);
-  zlib_filefunc64_def functions = ArchiveFileFunctions();
+  zlib_filefunc64_def functions = ArchiveReadFunctions(reader.opened_.get());
   if (unzFile unz = unzOpen2_64(path.c_str(), &functions); unz != nullptr) {
     reader.unz_.reset(unz);
     unz_global_info64 global{};
@@ -139,14 +137,9 @@ bool ZipReader::LocalNameMatches(const std::string& name) {
   const int extra = unzGetLocalExtrafield(Unz(), nullptr, 0);
   if (extra < 0 || dataStart < static_cast<ZPOS64_T>(extra) + name.size()) return false;
   std::string local(name.size(), '\0');
-  std::size_t got = 0;
-  if (!file_.Seek(dataStart - static_cast<ZPOS64_T>(extra) - name.size())) return false;
-  while (got < local.size()) {
-    std::size_t done = 0;
-    if (!file_.Read(local.data() + got, local.size() - got, done) || done == 0) return false;
-    got += done;
-  }
-  return local == name;
+  return ReadArchiveAt(*opened_, dataStart - static_cast<ZPOS64_T>(extra) - name.size(),
+                       local.data(), local.size()) &&
+         local == name;
 }
 
 ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {

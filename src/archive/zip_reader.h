@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
-#include "platform/file.h"
+#include "archive/zip_file_io.h"
+#include "platform/filetime.h"
 
 namespace tavrolunde::archive {
 
@@ -90,8 +91,10 @@ class ZipReader {
   bool LocalNameMatches(const std::string& name);
   void* Unz() const { return unz_.get(); }
 
+  // Where minizip's file functions keep the open archive; on the heap, as
+  // minizip holds its address.
+  std::unique_ptr<OpenedArchive> opened_ = std::make_unique<OpenedArchive>();
   std::unique_ptr<void, Closer> unz_;  // null: no central directory
-  platform::File file_;                // the same archive, for the local names
   int count_ = 0;
   int current_ = -1;  // -1: not positioned
   OpenEntry open_;
