@@ -81,7 +81,7 @@ constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random name
 constexpr const char* kCookieFolder = "cookies";
 constexpr const char* kSweepMarker = "sweep.pending";
 constexpr const char* kIndexFile = "index.sqlite";
-constexpr int kGroupCommits = 500;
+constexpr int kGroupCommits = 2000;
 constexpr std::chrono::milliseconds kGroupMillis{250};
 // A full group is handed over when the commit thread is free; while it is
 // still flushing the group ahead, the next one grows, up to this many

@@ -23,7 +23,7 @@ namespace tavrolunde::platform {
 namespace {
 
 constexpr int kBusyMillis = 10000;
-constexpr int kGroupAdditions = 500;
+constexpr int kGroupAdditions = 2000;
 constexpr std::chrono::milliseconds kGroupMillis{250};
 // While the commit thread is still busy with the group ahead, the next one
 // grows up to this size, so that one journal sync covers it.
