@@ -28,11 +28,12 @@
 //     store's commit thread (commit_thread.h), which flushes the file system
 //     and only then writes the group's rows in one transaction, so the files
 //     they name are on the disk before them: a power loss costs at most the
-//     groups not yet committed, never a row whose file is damaged. Until
-//     then the rows wait in memory, where lookups find them, and the writer
-//     goes on with the next group; it waits only when a further group is
-//     full before the one ahead has committed. Old files that a group
-//     replaced go only after it has committed (invariant 1).
+//     groups not yet committed, never a row whose file is damaged. It writes
+//     on a connection of its own, so that lookups and creates go on
+//     meanwhile. Until then the rows wait in memory, where lookups find
+//     them, and the writer goes on with the next group; it waits only when a
+//     further group is full before the one ahead has committed. Old files
+//     that a group replaced go only after it has committed (invariant 1).
 //  5. Every process holds a shared lock on users.lock while it has the store
 //     open, and only creates files while it holds it. A process that opens the
 //     store and gets that lock exclusively therefore knows that nobody is

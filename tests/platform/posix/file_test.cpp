@@ -1,4 +1,4 @@
-// Files: the three open modes, whole writes and reads, atomic rename, times,
+// Files: the open modes, whole writes and reads, atomic rename, times,
 // and the test seam that makes chosen operations fail with a chosen error.
 #include "platform/file.h"
 
@@ -59,6 +59,35 @@ TEST_F(FileTest, OpenModesCreateTruncateAndKeep) {
     File file(path, FileMode::CreateAlways);  // truncated
   }
   EXPECT_EQ(FileSize(path), 0);
+}
+
+// A cache file is made where an archive's names may already lie: never
+// through a link, never over a file, and readable by its user only.
+TEST_F(FileTest, CreateNewMakesOnlyANewPrivateFile) {
+  const std::string fresh = folder_ / "fresh.html";
+  {
+    File file(fresh, FileMode::CreateNew);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.Write("page", 4));
+  }
+  EXPECT_EQ(ReadFileBytes(fresh), "page");
+  struct stat info;
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const std::string target = folder_ / "target", link = folder_ / "link";
+  const std::string dangling = folder_ / "dangling";
+  WriteFileBytes(target, "kept");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink((folder_ / "nowhere").c_str(), dangling.c_str()), 0);
+  for (const std::string& path : {fresh, link, dangling}) {
+    SetLastError(0);
+    EXPECT_FALSE(File(path, FileMode::CreateNew).IsOpen()) << path;
+    EXPECT_EQ(LastError(), ErrorFileExists()) << path;
+  }
+  EXPECT_EQ(ReadFileBytes(fresh), "page");
+  EXPECT_EQ(ReadFileBytes(target), "kept");
+  EXPECT_FALSE(FileExists(folder_ / "nowhere"));
 }
 
 TEST_F(FileTest, MissingFilesFailWithFileNotFound) {
