@@ -204,9 +204,12 @@ class Connection {
   sqlite::Database* Open(const std::string& file) {
     if (db_) return db_.get();
     auto db = sqlite::Database::Open(file, kBusyMillis);
-    // Checkpoints are spaced out so that an import's groups, which touch
-    // pages all over the URL index, do not copy them back after every few.
-    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+    // Every commit is on the disk before it returns (synchronous=FULL): the
+    // files a commit replaced are deleted right after it, and a commit lost
+    // to a power cut would leave rows naming them. Checkpoints are spaced
+    // out so that an import's groups, which touch pages all over the URL
+    // index, do not copy them back after every few.
+    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                          "PRAGMA cache_size=-32768; PRAGMA wal_autocheckpoint=16384;")) {
       return nullptr;
     }
