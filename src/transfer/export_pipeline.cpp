@@ -11,8 +11,8 @@ namespace {
 
 // Enough entries in flight that the workers keep both cores busy while the
 // writer waits for a large one at the head of the ring (measured on 20,000
-// entries with 8-20 MB media files: 3 a thread and 48 MB took 12.3-14.7 s,
-// 6 and 96 MB 10.9-11.0 s, 12 and 160 MB 10.6 s).
+// entries with 8-20 MB media files: 3 a thread and 48 MB took 13.8-14.7 s,
+// 3 and 96 MB 12.3 s, 6 and 96 MB 10.9-11.0 s, 12 and 160 MB 10.6 s).
 constexpr std::size_t kSlotsPerThread = 6;
 constexpr std::size_t kBudgetBytes = 96u << 20;
 // Buffers grown beyond this by a large entry are given back after it, so the
