@@ -7,8 +7,19 @@
 
 namespace tavrolunde::transfer {
 
+namespace {
+
+// A small entry gets a piece one byte longer than its claim, which still
+// shows data running past it, so that thousands of small pages do not each
+// allocate and clear a whole piece.
+std::size_t PieceFor(uint64_t claimedSize) {
+  return claimedSize < kEntryPiece ? static_cast<std::size_t>(claimedSize) + 1 : kEntryPiece;
+}
+
+}  // namespace
+
 EntryReader::EntryReader(archive::ArchiveHandle* archive, int index, uint64_t claimedSize)
-    : archive_(archive), index_(index), claimed_(claimedSize), buffer_(kEntryPiece) {}
+    : archive_(archive), index_(index), claimed_(claimedSize), buffer_(PieceFor(claimedSize)) {}
 
 EntryReader::Next EntryReader::Finish(Next how, archive::ZipResult& result) {
   finished_ = true;
