@@ -9,15 +9,17 @@ namespace tavrolunde::transfer {
 
 namespace {
 
-// Enough entries in flight that the workers keep both cores busy while the
-// writer waits for a large one at the head of the ring (measured on 20,000
-// entries with 8-20 MB media files: 3 a thread and 48 MB took 13.8-14.7 s,
-// 3 and 96 MB 12.3 s, 6 and 96 MB 10.9-11.0 s, 12 and 160 MB 10.6 s).
-constexpr std::size_t kSlotsPerThread = 6;
+// Enough entries in flight that while one worker deflates a large entry at
+// the head of the ring, the others keep going through the small ones behind
+// it; the bytes in flight, not the number of slots, bound the memory.
+// Measured on 20,000 entries with 8-20 MB media files on two cores: 3 slots
+// a thread and 48 MB took 13.8-14.7 s, 6 and 96 MB 10.9-11.0 s, 32 and 96 MB
+// 10.2-10.5 s (97 MB peak), 128 and 96 MB 9.9-10.2 s (135 MB peak).
+constexpr std::size_t kSlotsPerThread = 32;
 constexpr std::size_t kBudgetBytes = 96u << 20;
 // Buffers grown beyond this by a large entry are given back after it, so the
-// ring does not keep several copies of the largest file.
-constexpr std::size_t kKeptCapacity = 1u << 20;
+// ring does not keep copies of large files in its many slots.
+constexpr std::size_t kKeptCapacity = 256u << 10;
 
 int ThreadsFor(int asked) {
   if (asked > 0) return asked;
