@@ -293,10 +293,12 @@ TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
 // of a URL wins, whichever group holds it), and a URL committed again in a
 // later group ends with the later file, the earlier one removed.
 TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
+  // More than two full groups of 2,000, however fast the commits come.
+  constexpr int kCommitsOverTwoGroups = 4500;
   std::string first, second;
   cache_->BeginGroup();
   ASSERT_TRUE(PutEntry(*cache_, "http://h/again.html", "first", &first));
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < kCommitsOverTwoGroups; ++i) {
     ASSERT_TRUE(PutEntry(*cache_, "http://h/p" + std::to_string(i), "page " + std::to_string(i)));
     CacheEntryInfo entry;
     ASSERT_EQ(cache_->Lookup("http://h/p" + std::to_string(i / 2), entry), LookupResult::Found) << i;
@@ -311,10 +313,11 @@ TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
 
   auto other = OpenUrlCacheFolder(Store());
   const auto entries = AllEntries(*other);
-  EXPECT_EQ(entries.size(), 1201u);
+  EXPECT_EQ(entries.size(), kCommitsOverTwoGroups + 1u);
   EXPECT_EQ(entries.at("http://h/again.html").localFileName, second);
   EXPECT_FALSE(FileExists(first));
-  EXPECT_EQ(ReadFileBytes(entries.at("http://h/p1199").localFileName), "page 1199");
+  const std::string last = std::to_string(kCommitsOverTwoGroups - 1);
+  EXPECT_EQ(ReadFileBytes(entries.at("http://h/p" + last).localFileName), "page " + last);
 }
 
 // A file that no row names is what a killed run left between Create and

@@ -96,11 +96,12 @@ TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
   // gathers, in the order they were made: a URL added again in a later group
   // keeps the later title.
   history->BeginGroup();
-  for (int i = 0; i < 1200; ++i) EXPECT_TRUE(history->AddUrl("http://h/p" + std::to_string(i), "page"));
+  // More than two full groups of 2,000, however fast the additions come.
+  for (int i = 0; i < 4500; ++i) EXPECT_TRUE(history->AddUrl("http://h/p" + std::to_string(i), "page"));
   EXPECT_TRUE(history->AddUrl("http://h/p0", "later"));
   history->EndGroup();
   const auto rows = Rows(file);
-  ASSERT_EQ(rows.size(), 1203u);
+  ASSERT_EQ(rows.size(), 4503u);
   for (const auto& row : rows) {
     if (row.url == "http://h/p0") {
       EXPECT_EQ(row.title, "later");
