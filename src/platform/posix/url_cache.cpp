@@ -290,8 +290,33 @@ class Store {
   }
   void HandOverGroupLocked();
   void EndGroupLocked() {
+    EndSnapshotLocked();
     HandOverGroupLocked();
     grouping_ = false;
+  }
+  // While grouping, the import's lookups and owner checks read in one read
+  // transaction rather than one each, as every statement outside a
+  // transaction takes and drops SQLite's file locks. It begins anew once a
+  // group has committed, so that the group's rows are seen as soon as they
+  // stop waiting in memory, and at least every kGroupMillis, so that other
+  // processes' commits are not missed for longer.
+  void ReadInSnapshotLocked() {
+    if (!Grouping()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (snapshotOpen_ && snapshotSeesGroups_ == committedGroups_ &&
+        now - snapshotSince_ < kGroupMillis) {
+      return;
+    }
+    EndSnapshotLocked();
+    snapshotOpen_ = own_.Get()->Exec("BEGIN");
+    snapshotSeesGroups_ = committedGroups_;
+    snapshotSince_ = now;
+  }
+  // Needed before a write transaction on the own connection.
+  void EndSnapshotLocked() {
+    if (!snapshotOpen_) return;
+    if (!own_.Get()->Exec("COMMIT")) own_.Get()->Exec("ROLLBACK");
+    snapshotOpen_ = false;
   }
   // Lets the writer go on while at most kGroupsAhead full groups wait.
   void WaitForRoom() { committer_.WaitForRoom(kGroupsAhead); }
@@ -450,6 +475,10 @@ class Store {
   std::vector<PendingCommit> gathering_;  // the group being gathered, in order
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringNumber_ = 1;
+  uint64_t committedGroups_ = 0;  // groups the commit thread has finished
+  bool snapshotOpen_ = false;
+  uint64_t snapshotSeesGroups_ = 0;  // committedGroups_ when it began
+  std::chrono::steady_clock::time_point snapshotSince_;
   // The newest uncommitted commit of each URL in a gathering or handed group.
   std::unordered_map<std::string, PendingEntry> pending_;
   std::vector<std::string> contentFolders_;
@@ -583,6 +612,7 @@ class SqliteUrlCache : public UrlCache {
       entry = *pending;
       return LookupResult::Found;
     }
+    store_->ReadInSnapshotLocked();
     static const std::string sql =
         std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
     const Prepared select = store_->Own().Statement(sql);
@@ -613,6 +643,7 @@ bool SqliteUrlCache::Remove(std::string_view url) {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return false;
     store_->MarkSweepPendingLocked();
+    store_->EndSnapshotLocked();
     sqlite::Transaction transaction(*store_->Database());
     if (!transaction.Began()) return false;
     const Prepared select = store_->Own().Statement("SELECT id, file FROM entries WHERE url = ?");
@@ -835,6 +866,7 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
       const auto found = pending_.find(commit.url);
       if (found != pending_.end() && found->second.group == number) pending_.erase(found);
     }
+    ++committedGroups_;
   }
   RemoveFiles(freed);
 }
@@ -850,6 +882,7 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     // store refuses fails here, as it does ungrouped.
     std::string relative;
     uint64_t size = 0;
+    store_->ReadInSnapshotLocked();
     if (!CheckLocalFile(*store_, request.localFileName, relative, size) ||
         !RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) {
       return false;
