@@ -122,7 +122,9 @@ voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
     return nullptr;  // appending to an archive is never needed
   }
   if (!stream->file.IsOpen()) return nullptr;
-  if (!stream->writing && opaque != nullptr) static_cast<OpenedArchive*>(opaque)->stream = stream.get();
+  if (!stream->writing && opaque != nullptr) {
+    static_cast<OpenedArchive*>(opaque)->stream = stream.get();
+  }
   return stream.release();
 }
 

@@ -56,10 +56,7 @@ bool File::Close() {
   return native::CloseFile(native_.release());
 }
 
-bool CreateNewFile(const std::string& path) {
-  if (faults::ShouldFail(faults::FileOp::Open, path)) return false;
-  return native::CreateNewFile(path);
-}
+bool CreateNewFile(const std::string& path) { return File(path, FileMode::CreateNew).IsOpen(); }
 
 bool DeleteFile(const std::string& path) {
   if (faults::ShouldFail(faults::FileOp::Delete, path)) return false;

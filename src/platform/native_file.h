@@ -24,7 +24,6 @@ bool SyncFile(NativeFile& file);
 // Frees the file in every case.
 bool CloseFile(NativeFile* file);
 
-bool CreateNewFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 

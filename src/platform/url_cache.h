@@ -94,7 +94,8 @@ class UrlCache {
   // makes it so (sparing a second opening); otherwise `file` stays closed and
   // the caller opens localFileName itself.
   virtual bool CreateAndOpen(std::string_view url, uint64_t expectedSize,
-                             std::string_view extension, std::string& localFileName, [[maybe_unused]] File& file) {
+                             std::string_view extension, std::string& localFileName,
+                             [[maybe_unused]] File& file) {
     return Create(url, expectedSize, extension, localFileName);
   }
 

@@ -156,13 +156,6 @@ bool CloseFile(NativeFile* file) {
   return true;
 }
 
-bool CreateNewFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Fail();
-  ::close(fd);
-  return true;
-}
-
 bool DeleteFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return Fail();
   return true;

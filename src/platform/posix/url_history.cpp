@@ -148,7 +148,11 @@ std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   auto db = sqlite::Database::Open(file, kBusyMillis);
   // The schema statement is the first read of the file, so it also finds a
   // file that is not a database.
-  if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=16384") || !db->Exec(kSchema)) return nullptr;
+  if (!db ||
+      !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=16384") ||
+      !db->Exec(kSchema)) {
+    return nullptr;
+  }
   return std::make_unique<SqliteUrlHistory>(std::move(db));
 }
 
