@@ -20,6 +20,9 @@
 //     size plausible for the archive, else "Index is damaged" ends the loop as
 //     a success. Entry k is read in pieces of fixed size straight into its
 //     new local file; the page title is looked for in its first megabyte.
+//     The entries are described and inflated a bounded stretch ahead on a
+//     thread of their own (entry_feed.h), which alone uses the first reader
+//     while the records are read.
 //  4. Newer wins: a cache entry whose last-modified time is the record's or
 //     later is kept, and so is one the store cannot look up; the URL is shown.
 //     Otherwise a new local file is created, written and committed with the
@@ -58,7 +61,7 @@
 #include "feedback/job_feedback.h"
 #include "platform/file.h"
 #include "report/site_report.h"
-#include "transfer/entry_stream.h"
+#include "transfer/entry_feed.h"
 #include "transfer/file_remover.h"
 #include "transfer/history_entry.h"
 #include "transfer/index_entry_source.h"
@@ -80,7 +83,8 @@ constexpr std::size_t kTitleWindow = 1 << 20;
 struct ImportRun {
   Session& session;
   const std::string& archivePath;
-  archive::ArchiveHandle* archive;
+  archive::ArchiveHandle* archive;  // the feed's alone while the records are read
+  EntryFeed* feed = nullptr;
   IndexEntrySource& index;
   uint64_t indexBytesLeft;
   uint64_t archiveSize;
@@ -120,7 +124,7 @@ platform::File OpenCreatedFile(const std::string& path) {
 // the URL is untouched, as it is until the commit. A cache entry or file that
 // cannot be made skips the record, but the entry is still read through, so a
 // damaged one fails the same way whatever the cache does.
-bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t length) {
+bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   Session& session = run.session;
   std::string localFileName;
   FileRemover uncommitted;
@@ -133,15 +137,14 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
   if (created) SetStatusText(session, record.url);
   std::string head;  // the page's first bytes, where its title is looked for
   archive::ZipResult result = archive::ZR_OK;
-  const StreamEnd end = StreamEntry(
-      run.archive, k, length,
+  platform::ErrorCode code = 0;
+  const StreamEnd end = run.feed->Stream(
       [&](const char* data, std::size_t size) {
         head.append(data, std::min(size, kTitleWindow - head.size()));
         return !created || file.Write(data, size);
       },
-      result);
+      result, code);
   if (end == StreamEnd::Damaged) {  // L
-    const platform::ErrorCode code = platform::LastError();
     run.outcome.Fail(ShowZipResult(session, result, kZipErrorTextBuffer, run.archivePath, code),
                      run.archivePath, code);
     return false;
@@ -174,14 +177,14 @@ bool RecreateEntry(ImportRun& run, int k, const IndexRecord& record, uint64_t le
 
 // Steps 3 (extraction) and 4 for a record that matched entry k. An entry the
 // cache keeps is still read through to its CRC-32.
-bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
+bool RestoreRecord(ImportRun& run, const IndexRecord& record,
                    const archive::EntryInfo& info) {
   const auto length = static_cast<uint64_t>(info.uncompressedSize);
-  if (!CacheKeepsItsEntry(run.session, record)) return RecreateEntry(run, k, record, length);
+  if (!CacheKeepsItsEntry(run.session, record)) return RecreateEntry(run, record, length);
   archive::ZipResult result = archive::ZR_OK;
-  if (StreamEntry(run.archive, k, length, [](const char*, std::size_t) { return true; }, result) !=
+  platform::ErrorCode code = 0;
+  if (run.feed->Stream([](const char*, std::size_t) { return true; }, result, code) !=
       StreamEnd::Intact) {  // L
-    const platform::ErrorCode code = platform::LastError();
     run.outcome.Fail(
         ShowZipResult(run.session, result, kZipErrorTextBuffer, run.archivePath, code),
         run.archivePath, code);
@@ -195,21 +198,23 @@ bool RestoreRecord(ImportRun& run, int k, const IndexRecord& record,
 LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
   Session& session = run.session;
   const WriteGroups groups(*session.cache, session.history);
+  EntryFeed feed(run.archive, count);
+  run.feed = &feed;
   for (uint32_t k = 0; k < count; ++k) {
     IndexRecord record;
     const RecordRead read = ReadIndexRecord(run.index, run.indexBytesLeft, record);
     archive::EntryInfo info;
     const int position = k <= INT_MAX ? static_cast<int>(k) : INT_MIN;
-    const archive::ZipResult described = archive::GetEntryInfo(run.archive, position, info);
+    platform::ErrorCode describeError = 0;
+    const archive::ZipResult described = feed.Describe(position, info, describeError);
     // Reading the record and describing the entry show nothing, so the
     // progress can name the record's URL and still come first on the window.
     ShowProgress(session, JobKind::Import, static_cast<int32_t>(k),
                  read == RecordRead::Complete ? std::string_view(record.url) : std::string_view());
     if (described != archive::ZR_OK) {  // L
-      const platform::ErrorCode code = platform::LastError();
-      run.outcome.Fail(
-          ShowZipResult(session, described, kZipErrorTextBuffer, run.archivePath, code),
-          run.archivePath, code);
+      run.outcome.Fail(ShowZipResult(session, described, kZipErrorTextBuffer, run.archivePath,
+                                     describeError),
+                       run.archivePath, describeError);
       return LoopEnd::Failed;
     }
     if (run.index.Failure() != archive::ZR_OK) {  // H, further into the index
@@ -224,7 +229,7 @@ LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
       return LoopEnd::Damaged;
     }
     ++run.outcome.recordsRead;
-    if (!RestoreRecord(run, position, record, info)) return LoopEnd::Failed;
+    if (!RestoreRecord(run, record, info)) return LoopEnd::Failed;
     if (CancelRequested(session)) return LoopEnd::Stopped;
   }
   return LoopEnd::Completed;
@@ -315,7 +320,7 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   if (!index) return failure;
 
   const int64_t archiveSize = platform::FileSize(archivePath);
-  ImportRun run{session, archivePath, archive.get(), *index, indexSize,
+  ImportRun run{session, archivePath, archive.get(), nullptr, *index, indexSize,
                 archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}};
   ReadIndexAndRestore(run);
   session.window->SetTitle(kProgramTitle);

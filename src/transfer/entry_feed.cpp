@@ -1,0 +1,158 @@
+#include "transfer/entry_feed.h"
+
+#include <climits>
+#include <utility>
+
+namespace tavrolunde::transfer {
+
+namespace {
+
+// How far the reading thread may run ahead: a few entries of any size, and
+// many small ones, so that neither side waits for the other's slow stretches.
+constexpr std::size_t kAheadBytes = 8 << 20;
+constexpr std::size_t kAheadItems = 1024;
+// Buffers of taken items kept for reuse; each holds at most one piece.
+constexpr std::size_t kSpareBuffers = 128;
+
+}  // namespace
+
+EntryFeed::EntryFeed(archive::ArchiveHandle* archive, uint32_t count)
+    : archive_(archive), thread_(&EntryFeed::Read, this, count) {}
+
+EntryFeed::~EntryFeed() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  drained_.notify_one();
+  thread_.join();
+}
+
+void EntryFeed::Read(uint32_t count) {
+  Item item;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (!ReadEntry(k <= INT_MAX ? static_cast<int>(k) : INT_MIN, item)) break;
+  }
+  const std::lock_guard lock(mutex_);
+  finished_ = true;
+  filled_.notify_one();
+}
+
+// True when the entry arrived intact and the next one may follow.
+bool EntryFeed::ReadEntry(int index, Item& item) {
+  item.index = index;
+  item.described = true;
+  item.describeResult = archive::GetEntryInfo(archive_, index, item.info);
+  if (item.describeResult != archive::ZR_OK) {
+    item.error = platform::LastError();
+    item.end = EntryReader::Next::Damaged;
+    Push(item);
+    return false;
+  }
+  EntryReader reader(archive_, index, static_cast<uint64_t>(item.info.uncompressedSize));
+  bool holdsPiece = false;
+  for (;;) {
+    std::string_view piece;
+    const EntryReader::Next next = reader.Read(piece, item.result);
+    if (next == EntryReader::Next::Piece) {
+      // The piece before goes on only now, so that the last piece of an
+      // entry carries how it ended: a small entry is one item.
+      if (holdsPiece && !Push(item)) return false;
+      item.index = index;
+      item.bytes.assign(piece);
+      holdsPiece = true;
+      continue;
+    }
+    if (next == EntryReader::Next::Damaged) item.error = platform::LastError();
+    item.end = next;
+    return Push(item) && next == EntryReader::Next::End;
+  }
+}
+
+// Queues `item` and leaves it empty again, holding a spare buffer; false when
+// the feed is stopping.
+bool EntryFeed::Push(Item& item) {
+  std::unique_lock lock(mutex_);
+  if (items_.size() >= kAheadItems || queuedBytes_ >= kAheadBytes) {
+    // Woken only once half of the stretch is taken, not for every item.
+    readerWaits_ = true;
+    drained_.wait(lock, [this] {
+      return stopping_ || (items_.size() <= kAheadItems / 2 && queuedBytes_ <= kAheadBytes / 2);
+    });
+    readerWaits_ = false;
+  }
+  if (stopping_) return false;
+  queuedBytes_ += item.bytes.size();
+  items_.push_back(std::move(item));
+  item = Item{};
+  if (!spares_.empty()) {
+    item.bytes = std::move(spares_.back());
+    spares_.pop_back();
+  }
+  if (importWaits_) filled_.notify_one();
+  return true;
+}
+
+void EntryFeed::TakeNext() {
+  std::unique_lock lock(mutex_);
+  if (current_.bytes.capacity() > 0 && spares_.size() < kSpareBuffers) {
+    current_.bytes.clear();
+    spares_.push_back(std::move(current_.bytes));
+  }
+  if (items_.empty() && !finished_) {
+    importWaits_ = true;
+    filled_.wait(lock, [this] { return !items_.empty() || finished_; });
+    importWaits_ = false;
+  }
+  if (items_.empty()) {
+    // Asked past the last entry the reading thread got to: as the archive
+    // layer answers for an entry that is not there.
+    current_ = Item{};
+    current_.described = true;
+    current_.describeResult = archive::ZR_ARGS;
+    current_.result = archive::ZR_ARGS;
+    current_.end = EntryReader::Next::Damaged;
+    return;
+  }
+  current_ = std::move(items_.front());
+  items_.pop_front();
+  queuedBytes_ -= current_.bytes.size();
+  if (readerWaits_ && items_.size() <= kAheadItems / 2 && queuedBytes_ <= kAheadBytes / 2) {
+    drained_.notify_one();
+  }
+}
+
+archive::ZipResult EntryFeed::Describe(int index, archive::EntryInfo& info,
+                                       platform::ErrorCode& error) {
+  do {
+    TakeNext();
+  } while (!current_.described);
+  if (current_.index != index && current_.describeResult == archive::ZR_OK) {
+    return archive::ZR_ARGS;
+  }
+  info = current_.info;
+  error = current_.error;
+  return current_.describeResult;
+}
+
+StreamEnd EntryFeed::Stream(const PieceSink& sink, archive::ZipResult& result,
+                            platform::ErrorCode& error) {
+  for (;;) {
+    if (!current_.bytes.empty() && !sink(current_.bytes.data(), current_.bytes.size())) {
+      return StreamEnd::SinkStopped;
+    }
+    result = current_.result;
+    switch (current_.end) {
+      case EntryReader::Next::End:
+        return StreamEnd::Intact;
+      case EntryReader::Next::Damaged:
+        error = current_.error;
+        return StreamEnd::Damaged;
+      case EntryReader::Next::Piece:
+        TakeNext();
+        break;
+    }
+  }
+}
+
+}  // namespace tavrolunde::transfer

@@ -1,0 +1,75 @@
+// The data entries of an archive, described and unpacked in order on a thread
+// of their own, a bounded stretch ahead of the import that takes them. The
+// import writes one entry's files and bookkeeping while the next ones are
+// inflated and their CRC-32 checked on the other core; what it sees, entry by
+// entry and failure by failure, is what reading them itself would show.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/zip_archive.h"
+#include "platform/last_error.h"
+#include "transfer/entry_stream.h"
+
+namespace tavrolunde::transfer {
+
+class EntryFeed {
+ public:
+  // Reads entries 0 up to `count` - 1 of `archive`, which nothing else may
+  // use while the feed lives. It stops at the first entry that cannot be
+  // described or read intact.
+  EntryFeed(archive::ArchiveHandle* archive, uint32_t count);
+  ~EntryFeed();  // stops the reading thread; what it read ahead is dropped
+  EntryFeed(const EntryFeed&) = delete;
+  EntryFeed& operator=(const EntryFeed&) = delete;
+
+  // Entry `index`, as archive::GetEntryInfo describes it; entries must be
+  // asked for in order, and what is left of earlier ones is dropped. `error`
+  // is the system error the reading thread met when describing failed.
+  archive::ZipResult Describe(int index, archive::EntryInfo& info, platform::ErrorCode& error);
+
+  // The data of the entry described last, as StreamEntry delivers them.
+  StreamEnd Stream(const PieceSink& sink, archive::ZipResult& result, platform::ErrorCode& error);
+
+ private:
+  // A stretch of one entry: its description comes with the first one, and
+  // the last one says how the entry ended. A small entry is a single item.
+  struct Item {
+    int index = -1;
+    bool described = false;
+    archive::ZipResult describeResult = archive::ZR_OK;
+    archive::EntryInfo info;
+    std::string bytes;
+    EntryReader::Next end = EntryReader::Next::Piece;  // Piece: more items follow
+    archive::ZipResult result = archive::ZR_OK;
+    platform::ErrorCode error = 0;
+  };
+
+  void Read(uint32_t count);  // the reading thread
+  bool ReadEntry(int index, Item& item);
+  bool Push(Item& item);
+  void TakeNext();  // the next item into current_, waiting for it
+
+  archive::ArchiveHandle* archive_;
+  std::mutex mutex_;
+  std::condition_variable filled_;   // the import waits for this
+  std::condition_variable drained_;  // the reading thread waits for this
+  std::deque<Item> items_;
+  std::size_t queuedBytes_ = 0;
+  std::vector<std::string> spares_;  // buffers of taken items, for reuse
+  bool finished_ = false;            // the reading thread pushes no more
+  bool stopping_ = false;
+  bool readerWaits_ = false;
+  bool importWaits_ = false;
+  Item current_;  // the item the import took last
+  std::thread thread_;
+};
+
+}  // namespace tavrolunde::transfer
