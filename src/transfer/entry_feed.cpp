@@ -9,8 +9,13 @@ namespace {
 
 // How far the reading thread may run ahead: a few entries of any size, and
 // many small ones, so that neither side waits for the other's slow stretches.
-constexpr std::size_t kAheadBytes = 8 << 20;
+// The import takes over all that is queued at once, so up to twice this is
+// held.
+constexpr std::size_t kAheadBytes = 4 << 20;
 constexpr std::size_t kAheadItems = 1024;
+// A batch goes over once it is this large, or at once while the import waits.
+constexpr std::size_t kBatchBytes = 256 << 10;
+constexpr std::size_t kBatchItems = 64;
 // Buffers of taken items kept for reuse; each holds at most one piece.
 constexpr std::size_t kSpareBuffers = 128;
 
@@ -33,6 +38,7 @@ void EntryFeed::Read(uint32_t count) {
   for (uint32_t k = 0; k < count; ++k) {
     if (!ReadEntry(k <= INT_MAX ? static_cast<int>(k) : INT_MIN, item)) break;
   }
+  Flush();
   const std::lock_guard lock(mutex_);
   finished_ = true;
   filled_.notify_one();
@@ -69,42 +75,46 @@ bool EntryFeed::ReadEntry(int index, Item& item) {
   }
 }
 
-// Queues `item` and leaves it empty again, holding a spare buffer; false when
-// the feed is stopping.
+// Adds `item` to the batch and leaves it empty again, holding a spare buffer;
+// false when the feed is stopping.
 bool EntryFeed::Push(Item& item) {
+  batchBytes_ += item.bytes.size();
+  batch_.push_back(std::move(item));
+  item = Item{};
+  if (!readerSpares_.empty()) {
+    item.bytes = std::move(readerSpares_.back());
+    readerSpares_.pop_back();
+  }
+  const bool full = batch_.size() >= kBatchItems || batchBytes_ >= kBatchBytes;
+  return (!full && !importWaits_.load(std::memory_order_relaxed)) || Flush();
+}
+
+bool EntryFeed::Flush() {
   std::unique_lock lock(mutex_);
   if (items_.size() >= kAheadItems || queuedBytes_ >= kAheadBytes) {
-    // Woken only once half of the stretch is taken, not for every item.
     readerWaits_ = true;
     drained_.wait(lock, [this] {
-      return stopping_ || (items_.size() <= kAheadItems / 2 && queuedBytes_ <= kAheadBytes / 2);
+      return stopping_ || (items_.size() < kAheadItems && queuedBytes_ < kAheadBytes);
     });
     readerWaits_ = false;
   }
   if (stopping_) return false;
-  queuedBytes_ += item.bytes.size();
-  items_.push_back(std::move(item));
-  item = Item{};
-  if (!spares_.empty()) {
-    item.bytes = std::move(spares_.back());
-    spares_.pop_back();
-  }
-  if (importWaits_) filled_.notify_one();
+  for (Item& item : batch_) items_.push_back(std::move(item));
+  queuedBytes_ += batchBytes_;
+  batch_.clear();
+  batchBytes_ = 0;
+  if (readerSpares_.empty()) readerSpares_.swap(spares_);
+  if (importWaits_.load(std::memory_order_relaxed)) filled_.notify_one();
   return true;
 }
 
 void EntryFeed::TakeNext() {
-  std::unique_lock lock(mutex_);
-  if (current_.bytes.capacity() > 0 && spares_.size() < kSpareBuffers) {
+  if (current_.bytes.capacity() > 0 && usedBuffers_.size() < kSpareBuffers) {
     current_.bytes.clear();
-    spares_.push_back(std::move(current_.bytes));
+    usedBuffers_.push_back(std::move(current_.bytes));
   }
-  if (items_.empty() && !finished_) {
-    importWaits_ = true;
-    filled_.wait(lock, [this] { return !items_.empty() || finished_; });
-    importWaits_ = false;
-  }
-  if (items_.empty()) {
+  if (taken_.empty()) Refill();
+  if (taken_.empty()) {
     // Asked past the last entry the reading thread got to: as the archive
     // layer answers for an entry that is not there.
     current_ = Item{};
@@ -114,12 +124,23 @@ void EntryFeed::TakeNext() {
     current_.end = EntryReader::Next::Damaged;
     return;
   }
-  current_ = std::move(items_.front());
-  items_.pop_front();
-  queuedBytes_ -= current_.bytes.size();
-  if (readerWaits_ && items_.size() <= kAheadItems / 2 && queuedBytes_ <= kAheadBytes / 2) {
-    drained_.notify_one();
+  current_ = std::move(taken_.front());
+  taken_.pop_front();
+}
+
+// Takes over every queued item, waiting for some, and hands back the buffers
+// of those used.
+void EntryFeed::Refill() {
+  std::unique_lock lock(mutex_);
+  if (spares_.empty()) spares_.swap(usedBuffers_);
+  if (items_.empty() && !finished_) {
+    importWaits_ = true;
+    filled_.wait(lock, [this] { return !items_.empty() || finished_; });
+    importWaits_ = false;
   }
+  taken_.swap(items_);
+  queuedBytes_ = 0;
+  if (readerWaits_) drained_.notify_one();
 }
 
 archive::ZipResult EntryFeed::Describe(int index, archive::EntryInfo& info,

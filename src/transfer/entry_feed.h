@@ -5,6 +5,7 @@
 // entry and failure by failure, is what reading them itself would show.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +53,22 @@ class EntryFeed {
     platform::ErrorCode error = 0;
   };
 
-  void Read(uint32_t count);  // the reading thread
+  // The reading thread's side. Items go over in batches, so that the two
+  // threads meet once per batch, not once per small entry.
+  void Read(uint32_t count);
   bool ReadEntry(int index, Item& item);
   bool Push(Item& item);
+  bool Flush();
+  std::vector<Item> batch_;
+  std::size_t batchBytes_ = 0;
+  std::vector<std::string> readerSpares_;  // buffers to fill
+
+  // The import's side.
   void TakeNext();  // the next item into current_, waiting for it
+  void Refill();
+  std::deque<Item> taken_;  // items taken over, current_'s successors
+  std::vector<std::string> usedBuffers_;
+  Item current_;  // the item the import took last
 
   archive::ArchiveHandle* archive_;
   std::mutex mutex_;
@@ -67,8 +80,7 @@ class EntryFeed {
   bool finished_ = false;            // the reading thread pushes no more
   bool stopping_ = false;
   bool readerWaits_ = false;
-  bool importWaits_ = false;
-  Item current_;  // the item the import took last
+  std::atomic<bool> importWaits_{false};
   std::thread thread_;
 };
 

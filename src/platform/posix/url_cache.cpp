@@ -82,13 +82,13 @@ constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random name
 constexpr const char* kCookieFolder = "cookies";
 constexpr const char* kSweepMarker = "sweep.pending";
 constexpr const char* kIndexFile = "index.sqlite";
-constexpr int kGroupCommits = 2000;
-constexpr std::chrono::milliseconds kGroupMillis{250};
+constexpr int kGroupCommits = 8000;
+constexpr std::chrono::milliseconds kGroupMillis{500};
 // A full group is handed over when the commit thread is free; while it is
 // still flushing the group ahead, the next one grows, up to this many
 // commits, so that one flush covers what was written meanwhile (many small
 // files would otherwise wait for a flush each few hundred).
-constexpr int kMostGroupCommits = 4000;
+constexpr int kMostGroupCommits = 16000;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 
@@ -151,7 +151,9 @@ bool FlushFileSystem(const std::string& folder) {
 }
 
 // A grouped commit whose row waits for its group's flush: the request's
-// bytes, owned.
+// bytes, owned, and its file as Commit checked it. The file is not looked at
+// again: a change to it before the row is written is no different from one
+// after.
 struct PendingCommit {
   std::string url;
   std::string localFileName;
@@ -160,15 +162,19 @@ struct PendingCommit {
   FileTime expires;
   FileTime lastModified;
   uint32_t entryType = kNormalCacheEntry;
+  std::string relative;  // the file's name within the store
+  uint64_t size = 0;
 
-  explicit PendingCommit(const CommitRequest& request)
+  PendingCommit(const CommitRequest& request, std::string relativeName, uint64_t fileSize)
       : url(request.url),
         localFileName(request.localFileName),
         headers(request.headers),
         extension(request.extension),
         expires(request.expires),
         lastModified(request.lastModified),
-        entryType(request.entryType) {}
+        entryType(request.entryType),
+        relative(std::move(relativeName)),
+        size(fileSize) {}
 
   CommitRequest Request() const {
     CommitRequest request;
@@ -272,7 +278,7 @@ class Store {
   bool Grouping() const { return grouping_ && own_.Get(); }
   // Adds a checked commit of a file of `size` bytes to the gathering group,
   // handing the group over once it is full.
-  void AddToGroupLocked(const CommitRequest& request, uint64_t size);
+  void AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size);
   // The newest grouped commit of the URL that is not committed yet, or null.
   const CacheEntryInfo* PendingLocked(std::string_view url) const {
     const auto found = pending_.find(std::string(url));
@@ -793,15 +799,13 @@ bool WriteRow(Connection& connection, const CommitRequest& request, const std::s
   return write.Run();
 }
 
-// The row of one commit, written in the connection's open transaction;
-// `replaced` gets the file of the entry it replaces, if that is another file.
-bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequest& request,
-                    std::string& replaced) {
-  std::string relative;
-  uint64_t size = 0;
+// The row of one commit whose file was checked, written in the connection's
+// open transaction; `replaced` gets the file of the entry it replaces, if
+// that is another file.
+bool WriteCheckedRow(Connection& connection, const CommitRequest& request,
+                     const std::string& relative, uint64_t size, std::string& replaced) {
   ExistingRow existing;
-  if (!CheckLocalFile(store, request.localFileName, relative, size) ||
-      !RefuseFileOfOtherEntry(connection, relative, request.url) ||
+  if (!RefuseFileOfOtherEntry(connection, relative, request.url) ||
       !FindRow(connection, request.url, existing) ||
       !WriteRow(connection, request, relative, size, existing)) {
     return false;
@@ -810,9 +814,17 @@ bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequ
   return true;
 }
 
-void Store::AddToGroupLocked(const CommitRequest& request, uint64_t size) {
+bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequest& request,
+                    std::string& replaced) {
+  std::string relative;
+  uint64_t size = 0;
+  return CheckLocalFile(store, request.localFileName, relative, size) &&
+         WriteCheckedRow(connection, request, relative, size, replaced);
+}
+
+void Store::AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size) {
   if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
-  gathering_.emplace_back(request);
+  gathering_.emplace_back(request, std::move(relative), size);
   PendingEntry& pending = pending_[gathering_.back().url];
   CacheEntryInfo& entry = pending.entry;
   entry.url = request.url;
@@ -852,7 +864,9 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
     if (transaction.Began()) {
       for (const PendingCommit& commit : group) {
         std::string replaced;
-        if (WriteCommitRow(*this, committing_, commit.Request(), replaced) && !replaced.empty()) {
+        if (WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size,
+                            replaced) &&
+            !replaced.empty()) {
           replacedFiles.push_back(std::move(replaced));
         }
       }
@@ -878,8 +892,9 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
   store_->MarkSweepPendingLocked();
   std::string replaced;
   if (store_->Grouping()) {
-    // Checked now as well as when the row is written, so that a commit the
-    // store refuses fails here, as it does ungrouped.
+    // Checked now, so that a commit the store refuses fails here, as it does
+    // ungrouped; the owner check runs again when the row is written, as
+    // another process may have committed the file meanwhile.
     std::string relative;
     uint64_t size = 0;
     store_->ReadInSnapshotLocked();
@@ -887,7 +902,7 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
         !RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) {
       return false;
     }
-    store_->AddToGroupLocked(request, size);
+    store_->AddToGroupLocked(request, std::move(relative), size);
     return true;
   }
   sqlite::Transaction transaction(*db);

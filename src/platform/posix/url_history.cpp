@@ -23,11 +23,11 @@ namespace tavrolunde::platform {
 namespace {
 
 constexpr int kBusyMillis = 10000;
-constexpr int kGroupAdditions = 2000;
-constexpr std::chrono::milliseconds kGroupMillis{250};
+constexpr int kGroupAdditions = 8000;
+constexpr std::chrono::milliseconds kGroupMillis{500};
 // While the commit thread is still busy with the group ahead, the next one
 // grows up to this size, so that one journal sync covers it.
-constexpr int kMostGroupAdditions = 4000;
+constexpr int kMostGroupAdditions = 16000;
 // Full groups that may wait for their commit while the next one gathers.
 constexpr int kGroupsAhead = 1;
 
