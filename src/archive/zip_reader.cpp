@@ -20,7 +20,8 @@ namespace tavrolunde::archive {
 namespace {
 
 constexpr std::size_t kMaxFieldLength = 0xFFFF;  // names and extra fields have 16-bit lengths
-constexpr std::size_t kMaxRead = 1u << 30;       // minizip counts bytes read in an int
+constexpr std::size_t kMaxRead = 1u << 30;       // bytes read are counted in an int
+constexpr std::size_t kInputChunk = 1 << 16;     // compressed bytes read at a time
 // Writers without ZIP64 support leave this in the 16-bit count of an archive
 // of more entries; the central directory itself then tells the count.
 constexpr int kSaturatedCount = 0xFFFF;
@@ -161,25 +162,82 @@ ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
   return result;
 }
 
+void ZipReader::InflaterEnd::operator()(z_stream_s* stream) const {
+  inflateEnd(stream);
+  delete stream;
+}
+
+// minizip's raw open checks the local header against the central record and
+// tells where the data start; the data themselves are read here.
 bool ZipReader::OpenData(int index, const CentralRecord& record) {
   CloseData();
-  if (!unz_ || current_ != index || !HasReadableData(record) || unzOpenCurrentFile(Unz()) != UNZ_OK) {
+  int method = 0, level = 0;
+  if (!unz_ || current_ != index || !HasReadableData(record) ||
+      unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) {
     return false;
   }
-  if (!LocalNameMatches(record.name)) {
-    unzCloseCurrentFile(Unz());
-    return false;
+  const bool nameMatches = LocalNameMatches(record.name);
+  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
+  unzCloseCurrentFile(Unz());
+  if (!nameMatches) return false;
+  stored_ = record.method == 0;
+  if (!stored_) {
+    if (!inflater_) {
+      auto stream = std::make_unique<z_stream>();
+      if (inflateInit2(stream.get(), -MAX_WBITS) != Z_OK) return false;
+      inflater_.reset(stream.release());
+    } else if (inflateReset(inflater_.get()) != Z_OK) {
+      return false;
+    }
+    inflater_->avail_in = 0;
+    input_.resize(kInputChunk);
   }
+  dataPosition_ = dataStart;
+  compressedLeft_ = record.compressedSize;
   open_ = OpenEntry{index, record.uncompressedSize, record.crc, 0, 0};
   return true;
 }
 
+int ZipReader::ReadStored(unsigned char* target, std::size_t size) {
+  const auto part = static_cast<std::size_t>(std::min<uint64_t>(size, compressedLeft_));
+  if (part == 0) return 0;
+  if (!ReadArchiveAt(*opened_, dataPosition_, target, part)) return UNZ_ERRNO;
+  dataPosition_ += part;
+  compressedLeft_ -= part;
+  return static_cast<int>(part);
+}
+
+// As minizip inflates: a stream that ends gives what it gave; compressed
+// bytes that run out before it ends, or that do not inflate, fail.
+int ZipReader::Inflate(unsigned char* target, std::size_t size) {
+  z_stream& stream = *inflater_;
+  stream.next_out = target;
+  stream.avail_out = static_cast<uInt>(size);
+  while (stream.avail_out > 0) {
+    if (stream.avail_in == 0 && compressedLeft_ > 0) {
+      const auto part = static_cast<std::size_t>(std::min<uint64_t>(input_.size(), compressedLeft_));
+      if (!ReadArchiveAt(*opened_, dataPosition_, input_.data(), part)) return UNZ_ERRNO;
+      dataPosition_ += part;
+      compressedLeft_ -= part;
+      stream.next_in = input_.data();
+      stream.avail_in = static_cast<uInt>(part);
+    }
+    const int result = inflate(&stream, Z_SYNC_FLUSH);
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK) return result < 0 ? result : Z_DATA_ERROR;
+  }
+  return static_cast<int>(size - stream.avail_out);
+}
+
 int ZipReader::ReadData(void* buffer, std::size_t size) {
   if (!unz_ || open_.index < 0) return UNZ_PARAMERROR;
-  const auto chunk = static_cast<unsigned>(std::min(size, kMaxRead));
-  const int read = unzReadCurrentFile(Unz(), buffer, chunk);
+  const uint64_t room = open_.expectedSize - open_.delivered;
+  const auto chunk = static_cast<std::size_t>(std::min<uint64_t>({size, kMaxRead, room}));
+  if (chunk == 0) return 0;
+  auto* target = static_cast<unsigned char*>(buffer);
+  const int read = stored_ ? ReadStored(target, chunk) : Inflate(target, chunk);
   if (read > 0) {
-    open_.crc = static_cast<uint32_t>(crc32(open_.crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(read)));
+    open_.crc = static_cast<uint32_t>(crc32(open_.crc, target, static_cast<uInt>(read)));
     open_.delivered += static_cast<uint64_t>(read);
   }
   return read;
@@ -190,10 +248,7 @@ bool ZipReader::DataIntact() const {
 }
 
 void ZipReader::CloseData() {
-  if (open_.index < 0) return;
   open_ = OpenEntry{};
-  // minizip's own CRC verdict is not needed: the caller has checked already.
-  if (unz_) unzCloseCurrentFile(Unz());
 }
 
 }  // namespace tavrolunde::archive

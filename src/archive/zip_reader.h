@@ -15,6 +15,8 @@
 #include "archive/zip_file_io.h"
 #include "platform/filetime.h"
 
+struct z_stream_s;
+
 namespace tavrolunde::archive {
 
 // What the central directory says about one entry.
@@ -74,7 +76,9 @@ class ZipReader {
   // cannot be read (see HasReadableData) or the local header is unusable or
   // names another entry.
   bool OpenData(int index, const CentralRecord& record);
-  // Up to `size` bytes of the open entry; 0 at its end, negative on failure.
+  // Up to `size` bytes of the open entry, never past the size its record
+  // announces; 0 at its end, negative when its data cannot be read or
+  // inflated (the compressed bytes running out before the end included).
   int ReadData(void* buffer, std::size_t size);
   // Whether every byte the record announces has been delivered with its CRC-32.
   bool DataIntact() const;
@@ -85,10 +89,15 @@ class ZipReader {
   struct Closer {
     void operator()(void* unz) const;
   };
+  struct InflaterEnd {
+    void operator()(z_stream_s* stream) const;
+  };
 
   ZipReader() = default;
   int CountByWalking();
   bool LocalNameMatches(const std::string& name);
+  int ReadStored(unsigned char* target, std::size_t size);
+  int Inflate(unsigned char* target, std::size_t size);
   void* Unz() const { return unz_.get(); }
 
   // Where minizip's file functions keep the open archive; on the heap, as
@@ -98,6 +107,13 @@ class ZipReader {
   int count_ = 0;
   int current_ = -1;  // -1: not positioned
   OpenEntry open_;
+  // The open entry's data are read here, not through minizip, so that one
+  // inflate state serves every entry and each byte's CRC-32 is computed once.
+  uint64_t dataPosition_ = 0;  // archive offset of the next compressed byte
+  uint64_t compressedLeft_ = 0;
+  bool stored_ = false;
+  std::unique_ptr<z_stream_s, InflaterEnd> inflater_;
+  std::vector<unsigned char> input_;  // compressed bytes being inflated
   std::vector<char> nameBuffer_;
   std::vector<unsigned char> extraBuffer_;
 };
