@@ -149,6 +149,7 @@ ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return ZR_CORRUPT;
   ZipResult result = ZR_OK;
+  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
   const int size = unzGetLocalExtrafield(Unz(), nullptr, 0);
   if (!LocalNameMatches(record.name)) {
     result = ZR_CORRUPT;
@@ -159,6 +160,10 @@ ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
     if (unzGetLocalExtrafield(Unz(), extra.data(), static_cast<unsigned>(size)) != size) result = ZR_READ;
   }
   unzCloseCurrentFile(Unz());
+  if (result == ZR_OK) {
+    checkedIndex_ = current_;
+    checkedDataStart_ = dataStart;
+  }
   return result;
 }
 
@@ -171,15 +176,16 @@ void ZipReader::InflaterEnd::operator()(z_stream_s* stream) const {
 // tells where the data start; the data themselves are read here.
 bool ZipReader::OpenData(int index, const CentralRecord& record) {
   CloseData();
-  int method = 0, level = 0;
-  if (!unz_ || current_ != index || !HasReadableData(record) ||
-      unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) {
-    return false;
+  if (!unz_ || current_ != index || !HasReadableData(record)) return false;
+  uint64_t dataStart = checkedDataStart_;
+  if (index != checkedIndex_) {
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return false;
+    const bool nameMatches = LocalNameMatches(record.name);
+    dataStart = unzGetCurrentFileZStreamPos64(Unz());
+    unzCloseCurrentFile(Unz());
+    if (!nameMatches) return false;
   }
-  const bool nameMatches = LocalNameMatches(record.name);
-  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
-  unzCloseCurrentFile(Unz());
-  if (!nameMatches) return false;
   stored_ = record.method == 0;
   if (!stored_) {
     if (!inflater_) {
