@@ -40,11 +40,24 @@ ErrorCode ErrnoFor(sqlite3* db, int result) {
   }
 }
 
+// SQLite counts its memory under one lock that every connection takes on
+// every allocation, so that an import's lookups and its commit threads'
+// writes would wait for each other; nothing here reads the count. This must
+// come before SQLite is first used.
+void TurnOffMemoryCount() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
 
 void SetLastErrorFrom(sqlite3* db, int result) { SetLastError(ErrnoFor(db, result)); }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, int busyMillis) {
+  TurnOffMemoryCount();
   sqlite3* db = nullptr;
   const int result = sqlite3_open_v2(
       path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
