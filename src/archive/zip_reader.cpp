@@ -156,8 +156,12 @@ ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
   } else if (size < 0) {
     result = ZR_READ;
   } else if (size > 0) {
-    std::vector<char> extra(static_cast<std::size_t>(size));
-    if (unzGetLocalExtrafield(Unz(), extra.data(), static_cast<unsigned>(size)) != size) result = ZR_READ;
+    // The record's extra field, read before, is done with: its buffer takes
+    // the local one, which is only read to see that it can be.
+    const auto length = std::min<std::size_t>(static_cast<std::size_t>(size), extraBuffer_.size());
+    if (unzGetLocalExtrafield(Unz(), extraBuffer_.data(), static_cast<unsigned>(length)) != size) {
+      result = ZR_READ;
+    }
   }
   unzCloseCurrentFile(Unz());
   if (result == ZR_OK) {

@@ -58,14 +58,17 @@ bool EntryFeed::ReadEntry(int index, Item& item) {
   EntryReader reader(archive_, index, static_cast<uint64_t>(item.info.uncompressedSize));
   bool holdsPiece = false;
   for (;;) {
-    std::string_view piece;
-    const EntryReader::Next next = reader.Read(piece, item.result);
+    // Each piece is unpacked into the buffer it goes over in.
+    next_.resize(reader.PieceSize());
+    std::size_t size = 0;
+    const EntryReader::Next next = reader.ReadInto(next_.data(), size, item.result);
     if (next == EntryReader::Next::Piece) {
+      next_.resize(size);
       // The piece before goes on only now, so that the last piece of an
       // entry carries how it ended: a small entry is one item.
       if (holdsPiece && !Push(item)) return false;
       item.index = index;
-      item.bytes.assign(piece);
+      item.bytes.swap(next_);
       holdsPiece = true;
       continue;
     }

@@ -62,6 +62,7 @@ class EntryFeed {
   std::vector<Item> batch_;
   std::size_t batchBytes_ = 0;
   std::vector<std::string> readerSpares_;  // buffers to fill
+  std::string next_;                       // the piece being unpacked
 
   // The import's side.
   void TakeNext();  // the next item into current_, waiting for it

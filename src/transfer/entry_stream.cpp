@@ -19,7 +19,7 @@ std::size_t PieceFor(uint64_t claimedSize) {
 }  // namespace
 
 EntryReader::EntryReader(archive::ArchiveHandle* archive, int index, uint64_t claimedSize)
-    : archive_(archive), index_(index), claimed_(claimedSize), buffer_(PieceFor(claimedSize)) {}
+    : archive_(archive), index_(index), claimed_(claimedSize), pieceSize_(PieceFor(claimedSize)) {}
 
 EntryReader::Next EntryReader::Finish(Next how, archive::ZipResult& result) {
   finished_ = true;
@@ -29,13 +29,21 @@ EntryReader::Next EntryReader::Finish(Next how, archive::ZipResult& result) {
 }
 
 EntryReader::Next EntryReader::Read(std::string_view& piece, archive::ZipResult& result) {
-  piece = {};
+  if (buffer_.empty()) buffer_.resize(pieceSize_);
+  std::size_t size = 0;
+  const Next next = ReadInto(buffer_.data(), size, result);
+  piece = std::string_view(buffer_.data(), size);
+  return next;
+}
+
+EntryReader::Next EntryReader::ReadInto(char* target, std::size_t& size,
+                                        archive::ZipResult& result) {
+  size = 0;
   if (finished_) {
     result = finishedResult_;
     return finishedWith_;
   }
-  result = archive::ExtractEntry(archive_, index_, buffer_.data(), buffer_.size(),
-                                 archive::KindMemory);
+  result = archive::ExtractEntry(archive_, index_, target, pieceSize_, archive::KindMemory);
   if (result == archive::ZR_OK) {
     if (delivered_ == claimed_) return Finish(Next::End, result);
     result = archive::ZR_CORRUPT;
@@ -47,8 +55,7 @@ EntryReader::Next EntryReader::Read(std::string_view& piece, archive::ZipResult&
     result = archive::ZR_CORRUPT;
     return Finish(Next::Damaged, result);
   }
-  const auto size = static_cast<std::size_t>(std::min<uint64_t>(buffer_.size(), left));
-  piece = std::string_view(buffer_.data(), size);
+  size = static_cast<std::size_t>(std::min<uint64_t>(pieceSize_, left));
   delivered_ += size;
   return Next::Piece;
 }

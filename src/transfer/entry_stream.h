@@ -29,6 +29,10 @@ class EntryReader {
     Damaged,  // the archive layer failed (`result`), or the data ran past the claim
   };
   Next Read(std::string_view& piece, archive::ZipResult& result);
+  // As Read, into a block of the caller's of PieceSize() bytes; `size` gets
+  // the piece's length.
+  Next ReadInto(char* target, std::size_t& size, archive::ZipResult& result);
+  std::size_t PieceSize() const { return pieceSize_; }
 
   // Bytes unpacked so far.
   uint64_t Delivered() const { return delivered_; }
@@ -40,7 +44,8 @@ class EntryReader {
   int index_;
   uint64_t claimed_;
   uint64_t delivered_ = 0;
-  std::vector<char> buffer_;
+  std::size_t pieceSize_;
+  std::vector<char> buffer_;  // Read's block, made at its first call
   // Once the entry has ended either way, every further call says so again:
   // asking the archive layer once more would start the entry over.
   bool finished_ = false;
