@@ -53,9 +53,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -126,6 +128,17 @@ FileTime Now() {
                    static_cast<uint64_t>(
                        std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
 }
+
+// Lets a map keyed by strings be searched with a string_view: an import
+// searches two of them for every entry.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+template <typename Value>
+using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
 
 bool FailWith(ErrorCode code) {
   SetLastError(code);
@@ -225,16 +238,18 @@ class Connection {
   sqlite::Database* Get() const { return db_.get(); }
 
   // Needs Open to have succeeded.
-  Prepared Statement(const std::string& sql) {
-    auto& slot = statements_[sql];
-    if (!slot || !slot->Ok()) slot = std::make_unique<sqlite::Statement>(*db_, sql.c_str());
+  Prepared Statement(std::string_view sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) found = statements_.emplace(sql, nullptr).first;
+    auto& slot = found->second;
+    if (!slot || !slot->Ok()) slot = std::make_unique<sqlite::Statement>(*db_, found->first.c_str());
     return Prepared(*slot);
   }
 
  private:
   std::unique_ptr<sqlite::Database> db_;
   // They use db_, so they are declared after it and end before it.
-  std::unordered_map<std::string, std::unique_ptr<sqlite::Statement>> statements_;
+  StringMap<std::unique_ptr<sqlite::Statement>> statements_;
 };
 
 // What a lookup finds of a URL whose newest commit waits in group `group`.
@@ -281,7 +296,7 @@ class Store {
   void AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size);
   // The newest grouped commit of the URL that is not committed yet, or null.
   const CacheEntryInfo* PendingLocked(std::string_view url) const {
-    const auto found = pending_.find(std::string(url));
+    const auto found = pending_.find(url);
     return found == pending_.end() ? nullptr : &found->second.entry;
   }
   // Hands over a group that is due, so that no group waits for long.
@@ -486,7 +501,7 @@ class Store {
   uint64_t snapshotSeesGroups_ = 0;  // committedGroups_ when it began
   std::chrono::steady_clock::time_point snapshotSince_;
   // The newest uncommitted commit of each URL in a gathering or handed group.
-  std::unordered_map<std::string, PendingEntry> pending_;
+  StringMap<PendingEntry> pending_;
   std::vector<std::string> contentFolders_;
   std::string cookieFolder_ = kCookieFolder;
   std::mt19937_64 random_;
