@@ -41,16 +41,16 @@ int OpenFlags(FileMode mode) {
 
 // Why a freshly opened descriptor cannot serve as a file of this mode, or 0.
 // A folder opens for reading here, but no job can use one as a file. ReadPlain
-// keeps only a regular file, made blocking again.
+// keeps only a regular file; its O_NONBLOCK stays, as it changes nothing for
+// a regular file, and clearing it took two more calls for every file a site
+// report reads.
 int Unusable(int fd, FileMode mode) {
   if (mode == FileMode::CreateNew) return 0;  // this open made a plain file
   struct stat info;
   if (::fstat(fd, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (mode != FileMode::ReadPlain) return 0;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
-  return 0;
+  return S_ISREG(info.st_mode) ? 0 : EINVAL;
 }
 
 // FILETIME ticks to a Unix time; ticks before 1970 give negative seconds.

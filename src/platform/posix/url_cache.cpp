@@ -438,9 +438,10 @@ class Store {
       std::error_code error;
       for (std::filesystem::directory_iterator item(folder_ + folder, error), end;
            !error && item != end; item.increment(error)) {
-        const auto type = item->symlink_status(error).type();
-        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink)
-          continue;
+        // The listing's own file types (no lstat per file, where the file
+        // system gives them): a link, or a plain file that is no link.
+        const bool link = item->is_symlink(error);
+        if (!link && !item->is_regular_file(error)) continue;
         if (!named.contains(folder + "/" + item->path().filename().string()))
           ::unlink(item->path().c_str());
       }
