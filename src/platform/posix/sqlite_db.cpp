@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/last_error.h"
 
@@ -68,10 +70,23 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int busyMillis
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busyMillis);
-  return std::unique_ptr<Database>(new Database(db));
+  return std::unique_ptr<Database>(new Database(db, busyMillis));
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }
+
+bool Database::ExecSettingUp(const char* sql) {
+  constexpr int kRetryMillis = 5;
+  for (int waited = 0;; waited += kRetryMillis) {
+    const int result = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK) return true;
+    if ((result & 0xFF) != SQLITE_BUSY || waited >= busyMillis_) {
+      SetLastErrorFrom(db_, result);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMillis));
+  }
+}
 
 bool Database::Exec(const char* sql) {
   const int result = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);

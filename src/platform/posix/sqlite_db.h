@@ -28,10 +28,17 @@ class Database {
   sqlite3* Handle() const { return db_; }
   // Runs statements without results; false with LastError set on failure.
   bool Exec(const char* sql);
+  // As Exec, for the statements that set a connection up, the journal mode
+  // first. Two processes that open a new file at once may both ask for WAL,
+  // and SQLite then answers one of them "busy" at once instead of waiting,
+  // as neither could go on otherwise; that one asks again, for up to the
+  // busy time.
+  bool ExecSettingUp(const char* sql);
 
  private:
-  explicit Database(sqlite3* db) : db_(db) {}
+  Database(sqlite3* db, int busyMillis) : db_(db), busyMillis_(busyMillis) {}
   sqlite3* db_;
+  int busyMillis_;
 };
 
 class Statement {

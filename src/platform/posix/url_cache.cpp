@@ -228,7 +228,7 @@ class Connection {
     // to a power cut would leave rows naming them. Checkpoints are spaced
     // out so that an import's groups, which touch pages all over the URL
     // index, do not copy them back after every few.
-    if (!db || !db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+    if (!db || !db->ExecSettingUp("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                          "PRAGMA cache_size=-32768; PRAGMA wal_autocheckpoint=16384;")) {
       return nullptr;
     }

@@ -149,7 +149,8 @@ std::unique_ptr<UrlHistory> OpenUrlHistoryFile(const std::string& file) {
   // The schema statement is the first read of the file, so it also finds a
   // file that is not a database.
   if (!db ||
-      !db->Exec("PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=16384") ||
+      !db->ExecSettingUp(
+          "PRAGMA journal_mode=WAL; PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=16384") ||
       !db->Exec(kSchema)) {
     return nullptr;
   }

@@ -116,6 +116,31 @@ TEST_P(KillDuringCommits, LeavesTheOldOrTheNewEntryWithItsWholeFile) {
 INSTANTIATE_TEST_SUITE_P(SingleAndGrouped, KillDuringCommits, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Grouped" : "Single"; });
 
+// Two processes that make a new store at the same moment both ask SQLite
+// for its journal mode; the one it turns away at once must ask again, not
+// fail its first call.
+TEST(UrlCacheProcesses, TwoProcessesOpeningANewStoreAtOnceBothSucceed) {
+  for (int round = 0; round < 30; ++round) {
+    ScratchFolder folder;
+    const std::string store = folder / "urlcache/";
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::string local;
+        _exit(OpenUrlCacheFolder(store)->Create("http://h/first", 1, "", local) ? 0 : 1);
+      }
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    }
+  }
+}
+
 TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
   ScratchFolder folder;
   const std::string store = folder / "urlcache/";
