@@ -107,13 +107,13 @@ class ZipReader {
   int count_ = 0;
   int current_ = -1;  // -1: not positioned
   OpenEntry open_;
-  // The open entry's data are read here, not through minizip, so that one
-  // inflate state serves every entry and each byte's CRC-32 is computed once.
-  uint64_t dataPosition_ = 0;  // archive offset of the next compressed byte
   // The entry whose local header CheckLocalHeader found sound, and where its
   // data start: opening its data then needs no second look at the header.
   int checkedIndex_ = -1;
   uint64_t checkedDataStart_ = 0;
+  // The open entry's data are read here, not through minizip, so that one
+  // inflate state serves every entry and each byte's CRC-32 is computed once.
+  uint64_t dataPosition_ = 0;  // archive offset of the next compressed byte
   uint64_t compressedLeft_ = 0;
   bool stored_ = false;
   std::unique_ptr<z_stream_s, InflaterEnd> inflater_;

@@ -59,16 +59,16 @@ bool EntryFeed::ReadEntry(int index, Item& item) {
   bool holdsPiece = false;
   for (;;) {
     // Each piece is unpacked into the buffer it goes over in.
-    next_.resize(reader.PieceSize());
+    unpacking_.resize(reader.PieceSize());
     std::size_t size = 0;
-    const EntryReader::Next next = reader.ReadInto(next_.data(), size, item.result);
+    const EntryReader::Next next = reader.ReadInto(unpacking_.data(), size, item.result);
     if (next == EntryReader::Next::Piece) {
-      next_.resize(size);
+      unpacking_.resize(size);
       // The piece before goes on only now, so that the last piece of an
       // entry carries how it ended: a small entry is one item.
       if (holdsPiece && !Push(item)) return false;
       item.index = index;
-      item.bytes.swap(next_);
+      item.bytes.swap(unpacking_);
       holdsPiece = true;
       continue;
     }

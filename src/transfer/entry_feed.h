@@ -36,7 +36,9 @@ class EntryFeed {
   // is the system error the reading thread met when describing failed.
   archive::ZipResult Describe(int index, archive::EntryInfo& info, platform::ErrorCode& error);
 
-  // The data of the entry described last, as StreamEntry delivers them.
+  // The data of the entry described last, handed to `sink` piece by piece as
+  // EntryReader gives them; what reached it before a damaged piece is the
+  // caller's to throw away.
   StreamEnd Stream(const PieceSink& sink, archive::ZipResult& result, platform::ErrorCode& error);
 
  private:
@@ -62,7 +64,7 @@ class EntryFeed {
   std::vector<Item> batch_;
   std::size_t batchBytes_ = 0;
   std::vector<std::string> readerSpares_;  // buffers to fill
-  std::string next_;                       // the piece being unpacked
+  std::string unpacking_;                  // the piece being unpacked
 
   // The import's side.
   void TakeNext();  // the next item into current_, waiting for it

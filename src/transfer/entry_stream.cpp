@@ -60,21 +60,4 @@ EntryReader::Next EntryReader::ReadInto(char* target, std::size_t& size,
   return Next::Piece;
 }
 
-StreamEnd StreamEntry(archive::ArchiveHandle* archive, int index, uint64_t claimedSize,
-                      const PieceSink& sink, archive::ZipResult& result) {
-  EntryReader reader(archive, index, claimedSize);
-  for (;;) {
-    std::string_view piece;
-    switch (reader.Read(piece, result)) {
-      case EntryReader::Next::End:
-        return StreamEnd::Intact;
-      case EntryReader::Next::Damaged:
-        return StreamEnd::Damaged;
-      case EntryReader::Next::Piece:
-        if (!sink(piece.data(), piece.size())) return StreamEnd::SinkStopped;
-        break;
-    }
-  }
-}
-
 }  // namespace tavrolunde::transfer

@@ -62,9 +62,4 @@ enum class StreamEnd {
   SinkStopped,  // the sink returned false
 };
 
-// Delivers the whole entry to `sink`; what reached it before a damaged piece
-// is the caller's to throw away.
-StreamEnd StreamEntry(archive::ArchiveHandle* archive, int index, uint64_t claimedSize,
-                      const PieceSink& sink, archive::ZipResult& result);
-
 }  // namespace tavrolunde::transfer

@@ -122,13 +122,13 @@ TEST_F(EntryFeedTest, ADamagedEntryFailsAsReadingItDirectlyWould) {
     archive::Archive reader = Open();
     archive::EntryInfo info;
     ASSERT_EQ(archive::GetEntryInfo(reader.get(), 1, info), archive::ZR_OK);
-    direct.end = StreamEntry(
-        reader.get(), 1, static_cast<uint64_t>(info.uncompressedSize),
-        [&](const char* data, std::size_t size) {
-          direct.bytes.append(data, size);
-          return true;
-        },
-        direct.result);
+    EntryReader entry(reader.get(), 1, static_cast<uint64_t>(info.uncompressedSize));
+    std::string_view piece;
+    EntryReader::Next next;
+    while ((next = entry.Read(piece, direct.result)) == EntryReader::Next::Piece) {
+      direct.bytes.append(piece);
+    }
+    direct.end = next == EntryReader::Next::End ? StreamEnd::Intact : StreamEnd::Damaged;
   }
   ASSERT_EQ(direct.end, StreamEnd::Damaged);
 
