@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "report/page_scan.h"
 #include "report/site_list_writer.h"
 #include "report/site_list.h"
 #include "report/site_report.h"
@@ -111,16 +112,17 @@ SiteList ListOf(TestProfile& profile, std::size_t count) {
   return list;
 }
 
-// The listing alone: classification of every entry and the lines written.
+// The listing alone: the page scan of every entry and the lines written.
 void BM_WriteSiteList(benchmark::State& state) {
   const auto entries = static_cast<std::size_t>(state.range(0));
   TestProfile& profile = ProfileWith(entries);
-  const SiteList list = ListOf(profile, entries);
+  SiteList list = ListOf(profile, entries);
   const JobOptions options;
   const std::string out = profile.Folder() + "/list.htm";
   const auto before = ReadCounters();
   for (auto _ : state) {
     platform::File file(out, platform::FileMode::CreateAlways);
+    ScanPages(list);
     WriteSiteList(list, options, file);
   }
   const auto after = ReadCounters();

@@ -7,6 +7,8 @@
 
 #include "feedback/job_feedback.h"
 #include "platform/cache_walk.h"
+#include "report/page_scan.h"
+#include "report/site_report.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::report {
@@ -27,8 +29,9 @@ bool IsSparseOnly(uint32_t entryType) { return entryType == platform::kSparseCac
 
 }  // namespace
 
-void SiteList::Append(std::string_view url, std::string_view localFileName) {
-  entries_.push_back(std::make_unique<SiteEntry>(SiteEntry{std::string(url), std::string(localFileName)}));
+SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName) {
+  entries_.push_back(std::make_unique<SiteEntry>(SiteEntry{std::string(url), std::string(localFileName), false, {}}));
+  return *entries_.back();
 }
 
 bool PrefixMatches(std::string_view text, std::string_view prefix, std::size_t length) {
@@ -50,14 +53,14 @@ std::size_t WebPrefixLength(std::string_view url) {
   return 0;
 }
 
-bool CollectSiteList(Session& session, SiteList& list) {
+bool CollectSiteList(Session& session, SiteList& list, PageScan* scan) {
   list.Clear();
   const platform::WalkEnd end = platform::WalkCacheEntries(
       *session.cache,
-      [&list](const platform::CacheEntryInfo& entry) {
-        if (!IsSparseOnly(entry.entryType) && WebPrefixLength(entry.url) != 0) {
-          list.Append(entry.url, entry.localFileName);
-        }
+      [&list, scan](const platform::CacheEntryInfo& entry) {
+        if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
+        SiteEntry& listed = list.Append(entry.url, entry.localFileName);
+        if (scan && entry.url != ReportUrl) scan->Add(listed);
       },
       [&session] { ShowLastErrorInfo(session); });
   return end != platform::WalkEnd::Failed;

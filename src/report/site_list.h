@@ -17,6 +17,9 @@ namespace tavrolunde::report {
 struct SiteEntry {
   std::string url;
   std::string localFileName;  // full path of the cached file; empty when it has none
+  // What ClassifyEntry made of it, once scanned (page_scan.h).
+  bool page = false;
+  std::string pageTitle;
 };
 
 // The entries of one report. Only pointers move while sorting; each entry is
@@ -27,8 +30,9 @@ class SiteList {
   std::size_t Count() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
   const SiteEntry& operator[](std::size_t index) const { return *entries_[index]; }
+  SiteEntry& At(std::size_t index) { return *entries_[index]; }
 
-  void Append(std::string_view url, std::string_view localFileName);
+  SiteEntry& Append(std::string_view url, std::string_view localFileName);
   void Clear() { entries_.clear(); }
 
   friend void SortSiteList(SiteList& list);
@@ -37,10 +41,15 @@ class SiteList {
   std::vector<std::unique_ptr<SiteEntry>> entries_;
 };
 
+class PageScan;
+
 // Empties the list and fills it with the web entries of the session's URL
-// cache. False after an enumeration error, which has then been shown with
-// ShowLastErrorInfo; what was collected before it stays in the list.
-bool CollectSiteList(Session& session, SiteList& list);
+// cache, handing each to `scan` when one is given. The earlier report is
+// listed but never scanned: its file goes before the new report is written,
+// so it is never a page. False after an enumeration error, which has then
+// been shown with ShowLastErrorInfo; what was collected before it stays in
+// the list.
+bool CollectSiteList(Session& session, SiteList& list, PageScan* scan = nullptr);
 
 // Sorts by URL with CompareFolded, ascending. Not stable: the partition rule
 // decides the order of URLs that differ only in letter case.

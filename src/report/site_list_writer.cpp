@@ -3,7 +3,6 @@
 #include "report/site_list_writer.h"
 
 #include "report/ad_hosts.h"
-#include "report/entry_classifier.h"
 #include "report/report_html.h"
 
 namespace tavrolunde::report {
@@ -36,10 +35,10 @@ class ReportOutput {
   std::string pending_;
 };
 
-std::string EntryLine(const SiteEntry& entry, bool page, const std::string& pageTitle) {
+std::string EntryLine(const SiteEntry& entry) {
   const Insert url{entry.url, kMaxUrlText};
-  if (!page) return FormatLine(kSmallLine, {url, url, url});
-  const Insert title{pageTitle, kMaxTitleText};
+  if (!entry.page) return FormatLine(kSmallLine, {url, url, url});
+  const Insert title{entry.pageTitle, kMaxTitleText};
   return FormatLine(IsIndexUrl(entry.url) ? kIndexLine : kPageLine, {url, url, title});
 }
 
@@ -49,14 +48,12 @@ void WriteSiteList(const SiteList& list, const JobOptions& options, platform::Fi
   ReportOutput output(report);
   output.Add(kSiteListStart);
   std::string previousSite;
-  std::string pageTitle;
   // The ad-host test scans its whole table, so it runs once per run of a site.
   std::string testedSite;
   bool adSite = false;
   for (std::size_t k = 0; k < list.Count(); ++k) {
     const SiteEntry& entry = list[k];
-    const bool page = ClassifyEntry(entry.url, entry.localFileName, pageTitle);
-    if (!page && options.ShowAllURLs == 0) continue;
+    if (!entry.page && options.ShowAllURLs == 0) continue;
     const Site site = SiteOfUrl(entry.url);
     if (site.text != testedSite) {
       testedSite = site.text;
@@ -69,7 +66,7 @@ void WriteSiteList(const SiteList& list, const JobOptions& options, platform::Fi
       }
     }
     if (adSite) continue;
-    output.Add(EntryLine(entry, page, pageTitle));
+    output.Add(EntryLine(entry));
   }
   output.Add(kSiteListEnd);
 }

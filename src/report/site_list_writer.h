@@ -8,10 +8,10 @@
 
 namespace tavrolunde::report {
 
-// Writes one definition list: a heading before a site's first listed entry
-// and again whenever a listed entry of that site follows one of another site.
-// Pages always, other entries only with ShowAllURLs; sites of the ad-host
-// list never.
+// Writes one definition list of a scanned list (page_scan.h): a heading
+// before a site's first listed entry and again whenever a listed entry of that
+// site follows one of another site. Pages always, other entries only with
+// ShowAllURLs; sites of the ad-host list never.
 void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report);
 
 }  // namespace tavrolunde::report

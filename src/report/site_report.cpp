@@ -3,15 +3,17 @@
 // once begun, also after a stop request, and reports none of its own failures.
 //
 // Steps of WriteSiteReport:
-//  1. status "Seeking cache"; collect the site list. An empty list ends the
-//     report here: status cleared, the earlier report kept, nothing opened.
+//  1. status "Seeking cache"; collect the site list, while helper threads tell
+//     its pages apart (page_scan.h). An empty list ends the report here:
+//     status cleared, the earlier report kept, nothing opened.
 //  2. status "Sorting"; sort. Remove the earlier report (it was collected like
 //     any entry) and have the cache create the new report file.
 //  3. Open the report file. If that fails: the empty file the cache made is
 //     deleted, list cleared, status cleared, nothing committed, nothing shown.
 //  4. Head (with its character set), created line, status "Reading cache contents", site list, footer.
 //  5. status "Clearing list"; clear the list; commit; open the report.
-// The list is a local object, so it is empty on every way out.
+// The list is a local object, so it is empty on every way out; the scan is
+// finished before the list is cleared, as its helpers write into the entries.
 #include "report/site_report.h"
 
 #include <ctime>
@@ -19,6 +21,7 @@
 #include "feedback/job_feedback.h"
 #include "platform/locale.h"
 #include "program_version.h"
+#include "report/page_scan.h"
 #include "report/report_html.h"
 #include "report/site_list_writer.h"
 
@@ -59,9 +62,10 @@ bool CommitReport(Session& session, const std::string& reportFile) {
 JobOutcome WriteSiteReport(Session& session) {
   SetStatusText(session, LookupText(session, "Seeking cache"));
   SiteList list;
+  PageScan scan;
   JobOutcome outcome;
   // An enumeration error has been shown; the report tells what was found.
-  if (!CollectSiteList(session, list)) outcome.Fail("Error", "", platform::LastError());
+  if (!CollectSiteList(session, list, &scan)) outcome.Fail("Error", "", platform::LastError());
   if (list.Empty()) {
     SetStatusText(session, "");
     return outcome;
@@ -77,6 +81,7 @@ JobOutcome WriteSiteReport(Session& session) {
   platform::File report(reportFile, platform::FileMode::CreateAlways);
   if (!report.IsOpen()) {
     if (!reportFile.empty()) platform::DeleteFile(reportFile);  // the empty file the cache made
+    scan.Finish();
     ClearSiteList(list);
     SetStatusText(session, "");
     return outcome;
@@ -84,6 +89,7 @@ JobOutcome WriteSiteReport(Session& session) {
   WriteText(report, Head(session.options.UseSystemColors != 0));
   WriteText(report, CreatedLine(std::time(nullptr)));
   SetStatusText(session, LookupText(session, "Reading cache contents"));
+  scan.Finish();
   WriteSiteList(list, session.options, report);
   WriteText(report, kFooter);
   report.Close();

@@ -329,10 +329,10 @@ TEST_F(SiteReportTest, ReportFileThatCannotBeOpenedEndsQuietly) {
   Page("http://one.example/", "One");
   Run();
   ASSERT_FALSE(ReportFile().empty());
-  // The store's own create is the first open in the cache folder, the report
-  // file the second.
-  platform::faults::Fail(platform::faults::FileOp::Open, profile_.CacheFolder(),
-                         platform::ErrorDiskFull(), 2);
+  // Only the report's file ends in ".htm" here: the store's own create is
+  // its first open, the report's the second. Pages are read on other threads
+  // meanwhile, so an open counted across the whole folder names no one file.
+  platform::faults::Fail(platform::faults::FileOp::Open, ".htm", platform::ErrorDiskFull(), 2);
   Run();
   platform::faults::Clear();
   EXPECT_TRUE(ReportFile().empty());  // the earlier report is gone, the new one uncommitted
