@@ -40,9 +40,10 @@
 //     between Create and Commit, and removes the files no row names: what a
 //     killed run left behind. Otherwise it leaves them to a later opener.
 //     Only a process that makes or frees files can leave such files, and it
-//     first makes the file sweep.pending; the sweep runs only while that file
-//     is there and removes it once done, so opening a store that nobody
-//     changed since (a size count, an export) walks none of its folders.
+//     first makes a mark of its own (sweep_marker.h), which it takes away
+//     again on a clean close; the sweep runs only while a mark is there and
+//     removes them once done, so opening a store after runs that ended well
+//     walks none of its folders.
 #include "platform/url_cache.h"
 
 #include <fcntl.h>
@@ -70,6 +71,8 @@
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
 #include "platform/posix/stores.h"
+#include "platform/posix/string_hash.h"
+#include "platform/posix/sweep_marker.h"
 
 namespace tavrolunde::platform {
 
@@ -82,7 +85,6 @@ constexpr int kRandomNameTries = 64;
 constexpr std::size_t kRememberedNames = 4096;
 constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
-constexpr const char* kSweepMarker = "sweep.pending";
 constexpr const char* kIndexFile = "index.sqlite";
 constexpr int kGroupCommits = 8000;
 constexpr std::chrono::milliseconds kGroupMillis{500};
@@ -128,17 +130,6 @@ FileTime Now() {
                    static_cast<uint64_t>(
                        std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100));
 }
-
-// Lets a map keyed by strings be searched with a string_view: an import
-// searches two of them for every entry.
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-template <typename Value>
-using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
 
 bool FailWith(ErrorCode code) {
   SetLastError(code);
@@ -269,19 +260,17 @@ class Store {
       EndGroupLocked();
     }
     committer_.Drain();
+    sweepMarker_.Release();
   }
 
   std::mutex& Mutex() { return mutex_; }
   const std::string& Folder() const { return folder_; }
 
-  // Invariant 5: before this process first makes or frees a file. Best
-  // effort: without the marker, what a killed run leaves only waits longer.
+  // Invariant 5: before this process first makes or frees a file.
   void MarkSweepPendingLocked() {
-    if (sweepMarked_) return;
-    const Descriptor marker(::open((folder_ + kSweepMarker).c_str(),
-                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    sweepMarked_ = marker.Get() >= 0;
+    sweepMarker_.Mark([this] { return RandomCharacters(); });
   }
+  SweepMarker& MarkerLocked() { return sweepMarker_; }
 
   // The connection of this process's own calls; needs the mutex held and
   // Database() to have succeeded.
@@ -343,8 +332,11 @@ class Store {
   void WaitForRoom() { committer_.WaitForRoom(kGroupsAhead); }
   // Waits until every group handed over has committed or failed.
   void WaitForGroups() { committer_.Drain(); }
-  void RemoveFiles(const std::vector<std::string>& relativeNames) const {
-    for (const std::string& name : relativeNames) ::unlink((folder_ + name).c_str());
+  // Gone already is fine.
+  void RemoveFiles(const std::vector<std::string>& relativeNames) {
+    for (const std::string& name : relativeNames) {
+      if (::unlink((folder_ + name).c_str()) != 0 && errno != ENOENT) sweepMarker_.LeftBehind();
+    }
   }
 
   // Opens the index on first use (again after a failure), creating the store.
@@ -417,11 +409,11 @@ class Store {
     return true;
   }
 
+  // With the exclusive lock held every mark is of a process that has ended.
   void SweepIfPending(sqlite::Database& db) {
-    const std::string marker = folder_ + kSweepMarker;
-    struct stat status;
-    if (::lstat(marker.c_str(), &status) != 0) return;
-    if (RemoveUnnamedFiles(db)) ::unlink(marker.c_str());
+    const std::vector<std::string> marks = SweepMarker::MarksIn(folder_);
+    if (marks.empty() || !RemoveUnnamedFiles(db)) return;
+    for (const std::string& mark : marks) ::unlink(mark.c_str());
   }
 
   // Best effort: a file that cannot be listed or removed stays for the next
@@ -493,7 +485,7 @@ class Store {
   // writes a group's rows; used only on that thread.
   Connection committing_;
   bool grouping_ = false;
-  bool sweepMarked_ = false;
+  SweepMarker sweepMarker_{folder_};
   std::vector<PendingCommit> gathering_;  // the group being gathered, in order
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringNumber_ = 1;
@@ -699,18 +691,17 @@ bool SqliteUrlCache::CreateAndOpen(std::string_view url, uint64_t, std::string_v
   const std::string folder = store_->Folder() + store_->FolderFor(url) + "/";
   // A folder removed by hand is made again, once.
   bool folderMade = false;
+  auto handOut = [&](const std::string& path) {
+    localFileName = path;
+    store_->MarkerLocked().Created(path);
+    return true;
+  };
   auto tryName = [&](const std::string& name) {
     const std::string path = folder + name;
-    if (CreateExclusive(path, file)) {
-      localFileName = path;
-      return true;
-    }
+    if (CreateExclusive(path, file)) return handOut(path);
     if (errno == ENOENT && !folderMade) {
       folderMade = true;
-      if (CreateDirectories(folder) && CreateExclusive(path, file)) {
-        localFileName = path;
-        return true;
-      }
+      if (CreateDirectories(folder) && CreateExclusive(path, file)) return handOut(path);
     }
     return false;
   };
@@ -873,22 +864,29 @@ void Store::HandOverGroupLocked() {
 void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number,
                               bool durable) {
   std::vector<std::string> freed;
+  bool everyRow = false;
   sqlite::Database* db = durable ? committing_.Open(folder_ + kIndexFile) : nullptr;
   if (db) {
     sqlite::Transaction transaction(*db);
     std::vector<std::string> replacedFiles;
     if (transaction.Began()) {
+      everyRow = true;
       for (const PendingCommit& commit : group) {
         std::string replaced;
-        if (WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size,
-                            replaced) &&
-            !replaced.empty()) {
+        if (!WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size, replaced)) {
+          everyRow = false;
+        } else if (!replaced.empty()) {
           replacedFiles.push_back(std::move(replaced));
         }
       }
-      if (transaction.Commit()) freed = std::move(replacedFiles);
+      if (transaction.Commit()) {
+        freed = std::move(replacedFiles);
+      } else {
+        everyRow = false;
+      }
     }
   }
+  if (!everyRow) sweepMarker_.LeftBehind();
   {
     // Only now that the rows are in place may lookups stop finding them here.
     std::lock_guard lock(mutex_);
@@ -919,6 +917,7 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
       return false;
     }
     store_->AddToGroupLocked(request, std::move(relative), size);
+    store_->MarkerLocked().Committed(request.localFileName);
     return true;
   }
   sqlite::Transaction transaction(*db);
@@ -926,6 +925,7 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
       !transaction.Commit()) {
     return false;
   }
+  store_->MarkerLocked().Committed(request.localFileName);
   if (!replaced.empty()) freed.push_back(std::move(replaced));
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -357,6 +358,64 @@ TEST_F(UrlCacheTest, FilesNoRowNamesGoWhenTheStoreOpensUnshared) {
   EXPECT_FALSE(FileExists(stray));
   EXPECT_FALSE(FileExists(abandoned));
   EXPECT_TRUE(std::filesystem::is_directory(folder + "subfolder"));
+}
+
+// A run that ended well leaves nothing for the next opener to sweep, so a
+// large cache is not walked again after every import; a run that may have
+// left a file without a row (or an older version's mark) makes it sweep.
+TEST_F(UrlCacheTest, OnlyARunThatMayHaveLeftFilesMakesTheNextOpenerSweep) {
+  std::string committed;
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/kept.html", "kept", &committed));
+  cache_.reset();
+  const std::string stray = committed.substr(0, committed.rfind('/') + 1) + "stray.tmp";
+  const struct {
+    const char* run;
+    std::function<void(UrlCache&)> steps;
+    bool sweeps;
+  } cases[] = {
+      {"commits, replacements and a removal",
+       [](UrlCache& cache) {
+         for (const char* url : {"http://h/a", "http://h/b", "http://h/a"}) PutEntry(cache, url, url);
+         cache.Remove("http://h/b");
+       },
+       false},
+      {"grouped commits",
+       [](UrlCache& cache) {
+         cache.BeginGroup();
+         for (int k = 0; k < 50; ++k) PutEntry(cache, "http://h/g" + std::to_string(k), "g");
+         cache.EndGroup();
+       },
+       false},
+      {"a file made and dropped again by its caller",
+       [](UrlCache& cache) {
+         std::string local;
+         ASSERT_TRUE(cache.Create("http://h/dropped", 1, "", local));
+         std::filesystem::remove(local);
+       },
+       false},
+      {"a file made and left uncommitted",
+       [](UrlCache& cache) {
+         std::string local;
+         ASSERT_TRUE(cache.Create("http://h/left", 1, "", local));
+       },
+       true},
+      {"an older version's mark",
+       [this](UrlCache&) { WriteFileBytes(Store() + "sweep.pending", ""); },
+       true},
+  };
+  // The store opens with its first use.
+  const auto openAndClose = [this] {
+    CacheEntryInfo entry;
+    OpenUrlCacheFolder(Store())->Lookup("http://h/kept.html", entry);
+  };
+  for (const auto& c : cases) {
+    openAndClose();  // sweeps what an earlier case left
+    c.steps(*OpenUrlCacheFolder(Store()));
+    WriteFileBytes(stray, "left by hand");
+    openAndClose();
+    EXPECT_EQ(FileExists(stray), !c.sweeps) << c.run;
+    EXPECT_TRUE(FileExists(committed)) << c.run;
+  }
 }
 
 TEST_F(UrlCacheTest, AStoreThatCannotBeMadeFailsEveryCall) {
