@@ -14,12 +14,19 @@ namespace {
 // it; the bytes in flight, not the number of slots, bound the memory.
 // Measured on 20,000 entries with 8-20 MB media files on two cores: 3 slots
 // a thread and 48 MB took 13.8-14.7 s, 6 and 96 MB 10.9-11.0 s, 32 and 96 MB
-// 10.2-10.5 s (97 MB peak), 128 and 96 MB 9.9-10.2 s (135 MB peak).
-constexpr std::size_t kSlotsPerThread = 32;
+// 10.2-10.5 s (97 MB peak), 128 and 96 MB 9.9-10.2 s (135 MB peak). Later,
+// on a faster machine, 32 slots took 9.0 s, 128 slots 8.5-8.8 s and 512
+// slots 7.9-8.0 s, the byte budget unchanged: a worker deflating a 20 MB
+// entry at the ring's head takes as long as the other needs for hundreds of
+// small ones.
+constexpr std::size_t kSlotsPerThread = 512;
 constexpr std::size_t kBudgetBytes = 96u << 20;
-// Buffers grown beyond this by a large entry are given back after it, so the
-// ring does not keep copies of large files in its many slots.
+// The buffers of a written slot are kept for its next entry while each is at
+// most kKeptCapacity and all kept ones together at most kKeptBudget, so that
+// small entries make no heap traffic while the many slots never hold copies
+// of large files (with every buffer kept, 512 slots a thread peaked at 260 MB).
 constexpr std::size_t kKeptCapacity = 256u << 10;
+constexpr std::size_t kKeptBudget = 32u << 20;
 
 int ThreadsFor(int asked) {
   if (asked > 0) return asked;
@@ -27,12 +34,8 @@ int ThreadsFor(int asked) {
 }
 
 template <typename Buffer>
-void Recycle(Buffer& buffer) {
-  if (buffer.capacity() > kKeptCapacity) {
-    Buffer().swap(buffer);
-  } else {
-    buffer.clear();
-  }
+void GiveBack(Buffer& buffer) {
+  Buffer().swap(buffer);
 }
 
 }  // namespace
@@ -79,11 +82,11 @@ void ExportPipeline::Work() {
 
 bool ExportPipeline::WriteFinished(std::unique_lock<std::mutex>& lock) {
   while (!failed_ && inUse_ > 0 && At(0).state == State::Done) {
-    ExportItem& item = At(0).item;
+    Slot& slot = At(0);
+    ExportItem& item = slot.item;
     lock.unlock();
     const bool written = writer_(item);
-    Recycle(item.data);
-    Recycle(item.compressed.bytes);
+    Recycle(slot);
     item.deflated = false;
     lock.lock();
     failed_ = !written;
@@ -93,6 +96,25 @@ bool ExportPipeline::WriteFinished(std::unique_lock<std::mutex>& lock) {
     --inUse_;
   }
   return !failed_;
+}
+
+void ExportPipeline::Recycle(Slot& slot) {
+  ExportItem& item = slot.item;
+  keptBytes_ -= slot.keptBytes;
+  const std::size_t dataCapacity = item.data.capacity();
+  const std::size_t compressedCapacity = item.compressed.bytes.capacity();
+  const std::size_t capacity = dataCapacity + compressedCapacity;
+  if (dataCapacity <= kKeptCapacity && compressedCapacity <= kKeptCapacity &&
+      keptBytes_ + capacity <= kKeptBudget) {
+    item.data.clear();
+    item.compressed.bytes.clear();
+    slot.keptBytes = capacity;
+  } else {
+    GiveBack(item.data);
+    GiveBack(item.compressed.bytes);
+    slot.keptBytes = 0;
+  }
+  keptBytes_ += slot.keptBytes;
 }
 
 ExportItem* ExportPipeline::Acquire() {

@@ -56,10 +56,14 @@ class ExportPipeline {
   struct Slot {
     ExportItem item;
     State state = State::Filling;
+    std::size_t keptBytes = 0;  // buffer capacity kept while the slot waits
   };
 
   void Work();
   bool WriteFinished(std::unique_lock<std::mutex>& lock);
+  // Empties a written slot's buffers, keeping or giving back their memory;
+  // only the job's thread, which writes, calls it.
+  void Recycle(Slot& slot);
   Slot& At(std::size_t offset) { return slots_[(head_ + offset) % slots_.size()]; }
 
   Writer writer_;
@@ -67,6 +71,7 @@ class ExportPipeline {
   std::size_t head_ = 0;   // oldest slot in use
   std::size_t inUse_ = 0;  // slots from head_ on, the one being filled included
   std::size_t bytesInFlight_ = 0;
+  std::size_t keptBytes_ = 0;  // the job's thread's alone
   bool failed_ = false;
   bool stopping_ = false;
   std::mutex mutex_;
