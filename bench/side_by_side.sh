@@ -5,7 +5,8 @@
 #   re-import (all entries present) against the same round's unzip
 #   size              against  a find walk summing the file sizes
 #   site report       against  a walk reading 5000 bytes of every file
-# Rounds alternate which side runs first; the page cache is warm. Prints
+# Rounds alternate which side runs first; the page cache is warm and holds
+# nothing unwritten when a timed run starts. Prints
 # medians of wall time, CPU time and peak memory (from /usr/bin/time -v) and
 # the median of each round's ratio ours/theirs.
 #
@@ -55,10 +56,15 @@ normal_priority "$source_profile"
 cache_files() { find "$1/urlcache" -mindepth 2 -type f; }
 
 # measure NAME SIDE COMMAND...: one timed run, appended to the results.
+# What earlier steps wrote is flushed first, untimed: our import flushes the
+# file system once per group (its files must be on the disk before their
+# rows), and would otherwise also pay for writing out the archives and the
+# unzipped files of the steps before it.
 measure() {
   local name=$1 side=$2
   shift 2
   local report=$work/time.txt
+  sync
   nice -n "$niceness" /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "$name/$side failed:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
   awk -v name="$name" -v side="$side" -v round="$round" -F': ' '
