@@ -4,6 +4,7 @@
 # `make windows` cross-builds the Windows programs and their ZIP into $(WIN_BUILD).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 WIN_BUILD  ?= build-win
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs: `make fuzz` for a real run, the test command
@@ -13,7 +14,7 @@ FUZZ_SMOKE_SECONDS ?= 15
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup configure build build-program build-asan build-fuzz windows run package test test-plain test-asan test-fuzz test-windows fuzz kill-loops bench bench-side clean
+.PHONY: setup configure build build-program build-asan build-tsan build-fuzz windows run package test test-plain test-asan test-tsan test-fuzz test-windows fuzz kill-loops bench bench-side clean
 
 setup:
 	@scripts/setup.sh
@@ -63,6 +64,19 @@ test-asan: build-asan
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The parts that run on threads of their own (the export ring, the entry
+# feed, the stores' commit threads, the site report's page scan) under
+# ThreadSanitizer: their test programs only, without the window.
+TSAN_TESTS := transfer_tests platform_tests report_tests
+build-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVROLUNDE_SANITIZE_THREADS=ON -DTAVROLUNDE_QT=OFF -DTAVROLUNDE_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+
+test-tsan: build-tsan
+	@cd $(TSAN_BUILD) && for tests in $(TSAN_TESTS); do \
+	  TSAN_OPTIONS=halt_on_error=1 TAVROLUNDE_NO_POWEROFF=1 tests/$$tests --gtest_brief=1 || exit 1; done
+
 # The Windows build's tests under wine64, with the interchange test that also
 # runs the Linux build's programs.
 test-windows: build windows
@@ -71,7 +85,7 @@ test-windows: build windows
 test-fuzz: build-fuzz
 	@FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-test: test-plain test-asan test-fuzz test-windows
+test: test-plain test-asan test-tsan test-fuzz test-windows
 
 # The kill loops and two-process runs with many rounds, and the import of a
 # 1 GiB entry; the test command runs the same tests with a few rounds and a
@@ -97,4 +111,4 @@ bench-side: build
 	@bench/side_by_side.sh $(BUILD) $(SET) $(ROUNDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
