@@ -7,8 +7,6 @@
 
 #include "feedback/job_feedback.h"
 #include "platform/cache_walk.h"
-#include "report/page_scan.h"
-#include "report/site_report.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::report {
@@ -53,14 +51,15 @@ std::size_t WebPrefixLength(std::string_view url) {
   return 0;
 }
 
-bool CollectSiteList(Session& session, SiteList& list, PageScan* scan) {
+bool CollectSiteList(Session& session, SiteList& list,
+                     const std::function<void(SiteEntry&)>& listed) {
   list.Clear();
   const platform::WalkEnd end = platform::WalkCacheEntries(
       *session.cache,
-      [&list, scan](const platform::CacheEntryInfo& entry) {
+      [&list, &listed](const platform::CacheEntryInfo& entry) {
         if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
-        SiteEntry& listed = list.Append(entry.url, entry.localFileName);
-        if (scan && entry.url != ReportUrl) scan->Add(listed);
+        SiteEntry& added = list.Append(entry.url, entry.localFileName);
+        if (listed) listed(added);
       },
       [&session] { ShowLastErrorInfo(session); });
   return end != platform::WalkEnd::Failed;

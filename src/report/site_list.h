@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,15 +42,12 @@ class SiteList {
   std::vector<std::unique_ptr<SiteEntry>> entries_;
 };
 
-class PageScan;
-
 // Empties the list and fills it with the web entries of the session's URL
-// cache, handing each to `scan` when one is given. The earlier report is
-// listed but never scanned: its file goes before the new report is written,
-// so it is never a page. False after an enumeration error, which has then
-// been shown with ShowLastErrorInfo; what was collected before it stays in
-// the list.
-bool CollectSiteList(Session& session, SiteList& list, PageScan* scan = nullptr);
+// cache, calling `listed` (when given) with each entry as it is added. False
+// after an enumeration error, which has then been shown with
+// ShowLastErrorInfo; what was collected before it stays in the list.
+bool CollectSiteList(Session& session, SiteList& list,
+                     const std::function<void(SiteEntry&)>& listed = {});
 
 // Sorts by URL with CompareFolded, ascending. Not stable: the partition rule
 // decides the order of URLs that differ only in letter case.

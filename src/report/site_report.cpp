@@ -64,8 +64,15 @@ JobOutcome WriteSiteReport(Session& session) {
   SiteList list;
   PageScan scan;
   JobOutcome outcome;
+  // The earlier report is listed but never scanned: its file goes before the
+  // listing is written, so it is never a page.
+  const auto scanUnlessEarlierReport = [&scan](SiteEntry& entry) {
+    if (entry.url != ReportUrl) scan.Add(entry);
+  };
   // An enumeration error has been shown; the report tells what was found.
-  if (!CollectSiteList(session, list, &scan)) outcome.Fail("Error", "", platform::LastError());
+  if (!CollectSiteList(session, list, scanUnlessEarlierReport)) {
+    outcome.Fail("Error", "", platform::LastError());
+  }
   if (list.Empty()) {
     SetStatusText(session, "");
     return outcome;
