@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,32 +54,44 @@ class EntryFeed {
     platform::ErrorCode error = 0;
   };
 
+  // The items live in a ring of slots that both threads use again and again,
+  // so that the memory of an item is allocated, reused and freed by the
+  // reading thread alone: memory freed by another thread than the one that
+  // allocated it makes the two contend for the allocator's locks. Slot n of
+  // the item stream is slots_[n % kSlots].
+  Item& SlotOf(uint64_t n) { return slots_[n % slots_.size()]; }
+
   // The reading thread's side. Items go over in batches, so that the two
   // threads meet once per batch, not once per small entry.
   void Read(uint32_t count);
-  bool ReadEntry(int index, Item& item);
-  bool Push(Item& item);
-  bool Flush();
-  std::vector<Item> batch_;
+  bool ReadEntry(int index);
+  Item* SlotToFill(uint64_t ahead);  // null when the feed is stopping
+  bool Fill(const Item& item);
+  bool Publish();
+  uint64_t filled_ = 0;          // items written, the batch's among them
+  uint64_t consumedSeen_ = 0;    // consumed_ when the reading thread last looked
+  std::size_t batchItems_ = 0;   // written but not yet published
   std::size_t batchBytes_ = 0;
-  std::vector<std::string> readerSpares_;  // buffers to fill
-  std::string unpacking_;                  // the piece being unpacked
 
   // The import's side.
   void TakeNext();  // the next item into current_, waiting for it
   void Refill();
-  std::deque<Item> taken_;  // items taken over, current_'s successors
-  std::vector<std::string> usedBuffers_;
-  Item current_;  // the item the import took last
+  uint64_t next_ = 0;           // the item TakeNext takes next
+  uint64_t availableSeen_ = 0;  // published_ when the import last looked
+  uint64_t givenBack_ = 0;      // consumed_ as the import last set it
+  std::size_t takenBytes_ = 0;  // of the items taken since then
+  Item pastTheEnd_;
+  Item* current_ = &pastTheEnd_;  // the item the import took last
 
   archive::ArchiveHandle* archive_;
+  std::vector<Item> slots_;
   std::mutex mutex_;
-  std::condition_variable filled_;   // the import waits for this
-  std::condition_variable drained_;  // the reading thread waits for this
-  std::deque<Item> items_;
-  std::size_t queuedBytes_ = 0;
-  std::vector<std::string> spares_;  // buffers of taken items, for reuse
-  bool finished_ = false;            // the reading thread pushes no more
+  std::condition_variable filledCondition_;   // the import waits for this
+  std::condition_variable drainedCondition_;  // the reading thread waits for this
+  uint64_t published_ = 0;  // items the import may take
+  uint64_t consumed_ = 0;   // items the import is done with: their slots are free
+  std::size_t queuedBytes_ = 0;  // of the items published and not consumed
+  bool finished_ = false;        // the reading thread publishes no more
   bool stopping_ = false;
   bool readerWaits_ = false;
   std::atomic<bool> importWaits_{false};

@@ -36,10 +36,12 @@ std::string ReplaceNoBreakSpaces(std::string_view title) {
 
 }  // namespace
 
+bool NamesHtmlPage(std::string_view headers) {
+  return ascii::FindIgnoringCase(AsText(headers), kHtmlContentType, 0) != std::string_view::npos;
+}
+
 std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers) {
-  if (ascii::FindIgnoringCase(AsText(headers), kHtmlContentType, 0) == std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (!NamesHtmlPage(headers)) return std::nullopt;
   const std::string_view page = AsText(data);
   const std::size_t start = ascii::FindIgnoringCase(page, kTitleStart, 0);
   if (start == std::string_view::npos) return std::nullopt;

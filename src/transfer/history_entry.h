@@ -14,6 +14,9 @@ namespace tavrolunde::transfer {
 // Titles longer than this are cut (before "&nbsp;" is replaced).
 inline constexpr std::size_t kMaxTitleLength = 1024;
 
+// Whether the headers name an HTML page, the only kind that can have a title.
+bool NamesHtmlPage(std::string_view headers);
+
 // The title under which a restored entry goes into the history, or nothing
 // when its headers do not name an HTML page or its data hold no non-empty
 // <title>. Data and headers are read as text: each ends at its first zero byte.

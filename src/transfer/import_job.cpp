@@ -89,6 +89,9 @@ struct ImportRun {
   uint64_t indexBytesLeft;
   uint64_t archiveSize;
   JobOutcome outcome;
+  // The first bytes of the page being restored, where its title is looked
+  // for; kept from entry to entry, so that its memory is allocated once.
+  std::string head;
 };
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
@@ -135,12 +138,14 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   }
   const bool created = file.IsOpen();
   if (created) SetStatusText(session, record.url);
-  std::string head;  // the page's first bytes, where its title is looked for
+  std::string& head = run.head;
+  head.clear();
+  const bool mayGoToHistory = created && session.history && NamesHtmlPage(record.headers);
   archive::ZipResult result = archive::ZR_OK;
   platform::ErrorCode code = 0;
   const StreamEnd end = run.feed->Stream(
       [&](const char* data, std::size_t size) {
-        head.append(data, std::min(size, kTitleWindow - head.size()));
+        if (mayGoToHistory) head.append(data, std::min(size, kTitleWindow - head.size()));
         return !created || file.Write(data, size);
       },
       result, code);
@@ -321,7 +326,7 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
 
   const int64_t archiveSize = platform::FileSize(archivePath);
   ImportRun run{session, archivePath, archive.get(), nullptr, *index, indexSize,
-                archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}};
+                archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}, {}};
   ReadIndexAndRestore(run);
   session.window->SetTitle(kProgramTitle);
   return std::move(run.outcome);

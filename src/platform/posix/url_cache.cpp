@@ -318,14 +318,14 @@ class Store {
       return;
     }
     EndSnapshotLocked();
-    snapshotOpen_ = own_.Get()->Exec("BEGIN");
+    snapshotOpen_ = own_.Statement("BEGIN")->Run();
     snapshotSeesGroups_ = committedGroups_;
     snapshotSince_ = now;
   }
   // Needed before a write transaction on the own connection.
   void EndSnapshotLocked() {
     if (!snapshotOpen_) return;
-    if (!own_.Get()->Exec("COMMIT")) own_.Get()->Exec("ROLLBACK");
+    if (!own_.Statement("COMMIT")->Run()) own_.Get()->Exec("ROLLBACK");
     snapshotOpen_ = false;
   }
   // Lets the writer go on while at most kGroupsAhead full groups wait.
