@@ -142,6 +142,8 @@ bool Statement::Run() {
   return !failed_;
 }
 
+int64_t Statement::Changes() const { return sqlite3_changes64(db_); }
+
 int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string Statement::Blob(int column) const {

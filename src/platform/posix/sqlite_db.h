@@ -61,6 +61,9 @@ class Statement {
   bool Step();
   // Runs to completion; false with LastError set on failure.
   bool Run();
+  // The rows the last completed INSERT, UPDATE or DELETE on the statement's
+  // connection changed.
+  int64_t Changes() const;
   bool Failed() const { return failed_; }
 
   int64_t Int(int column) const;

@@ -37,6 +37,8 @@ class SweepMarker {
   // A file a commit accepted: its row is written or waits in a group (whose
   // failure is reported through LeftBehind).
   void Committed(std::string_view path);
+  // Whether Create handed the file out and no commit has named it since.
+  bool HandedOut(std::string_view path) const { return handedOut_.contains(path); }
   // A file may now stay without a row: a group that failed, a file that
   // could not be removed. Any thread.
   void LeftBehind() { leftBehind_ = true; }

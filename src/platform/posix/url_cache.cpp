@@ -775,18 +775,21 @@ bool FindRow(Connection& connection, std::string_view url, ExistingRow& row) {
   return !select->Failed();
 }
 
-// Updates the URL's row in place (keeping its id for running walks) or adds one.
+// Updates the URL's row in place (keeping its id for running walks) or, with
+// no `existing` row, adds one unless the URL has one after all; `written`
+// tells whether a row was written.
 bool WriteRow(Connection& connection, const CommitRequest& request, const std::string& relative,
-              uint64_t size, const ExistingRow& existing) {
+              uint64_t size, const ExistingRow& existing, bool& written) {
   const FileTime now = Now();
   const Prepared prepared = connection.Statement(
       existing.id
-              ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
-                "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
-                "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
-              : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
-                "last_access, last_sync, use_count, hit_rate, extension) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11)");
+          ? "UPDATE entries SET file = ?2, type = ?3, size = ?4, headers = ?5, "
+            "last_modified = ?6, expires = ?7, last_access = ?8, last_sync = ?9, "
+            "use_count = 0, hit_rate = ?10, extension = ?11 WHERE id = ?12"
+          : "INSERT INTO entries(url, file, type, size, headers, last_modified, expires, "
+            "last_access, last_sync, use_count, hit_rate, extension) "
+            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11) "
+            "ON CONFLICT(url) DO NOTHING");
   sqlite::Statement& write = *prepared;
   if (existing.id) {
     write.BindInt(12, existing.id);
@@ -803,20 +806,26 @@ bool WriteRow(Connection& connection, const CommitRequest& request, const std::s
   write.BindInt(9, Stored(ToTicks(now)));
   write.BindInt(10, existing.hitRate + 1);
   write.BindBlob(11, request.extension);
-  return write.Run();
+  if (!write.Run()) return false;
+  written = write.Changes() > 0;
+  return true;
 }
 
 // The row of one commit whose file was checked, written in the connection's
 // open transaction; `replaced` gets the file of the entry it replaces, if
-// that is another file.
+// that is another file. Most commits are of URLs without an entry, so the
+// row is first offered as a new one, and the URL's row is looked up only
+// when it has one.
 bool WriteCheckedRow(Connection& connection, const CommitRequest& request,
                      const std::string& relative, uint64_t size, std::string& replaced) {
+  if (!RefuseFileOfOtherEntry(connection, relative, request.url)) return false;
+  bool written = false;
+  if (!WriteRow(connection, request, relative, size, ExistingRow{}, written)) return false;
+  if (written) return true;
   ExistingRow existing;
-  if (!RefuseFileOfOtherEntry(connection, relative, request.url) ||
-      !FindRow(connection, request.url, existing) ||
-      !WriteRow(connection, request, relative, size, existing)) {
-    return false;
-  }
+  if (!FindRow(connection, request.url, existing)) return false;
+  if (existing.id == 0) return FailWith(EIO);  // the URL's index contradicts itself
+  if (!WriteRow(connection, request, relative, size, existing, written)) return false;
   if (existing.file != relative) replaced = existing.file;
   return true;
 }
@@ -908,13 +917,16 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
   if (store_->Grouping()) {
     // Checked now, so that a commit the store refuses fails here, as it does
     // ungrouped; the owner check runs again when the row is written, as
-    // another process may have committed the file meanwhile.
+    // another process may have committed the file meanwhile. A file this
+    // store has just made for the caller, and that no commit has named yet,
+    // skips the early owner check: no row can name it but a row whose file
+    // had vanished before it was made, which the check on writing refuses.
     std::string relative;
     uint64_t size = 0;
-    store_->ReadInSnapshotLocked();
-    if (!CheckLocalFile(*store_, request.localFileName, relative, size) ||
-        !RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) {
-      return false;
+    if (!CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
+    if (!store_->MarkerLocked().HandedOut(request.localFileName)) {
+      store_->ReadInSnapshotLocked();
+      if (!RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) return false;
     }
     store_->AddToGroupLocked(request, std::move(relative), size);
     store_->MarkerLocked().Committed(request.localFileName);
