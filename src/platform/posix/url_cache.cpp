@@ -168,8 +168,12 @@ struct PendingCommit {
   uint32_t entryType = kNormalCacheEntry;
   std::string relative;  // the file's name within the store
   uint64_t size = 0;
+  // The store made the file for this commit, so no other entry's row was
+  // checked for it when the commit was taken (see CommitLocked).
+  bool madeForIt = false;
 
-  PendingCommit(const CommitRequest& request, std::string relativeName, uint64_t fileSize)
+  PendingCommit(const CommitRequest& request, std::string relativeName, uint64_t fileSize,
+                bool fileMadeForIt)
       : url(request.url),
         localFileName(request.localFileName),
         headers(request.headers),
@@ -178,7 +182,8 @@ struct PendingCommit {
         lastModified(request.lastModified),
         entryType(request.entryType),
         relative(std::move(relativeName)),
-        size(fileSize) {}
+        size(fileSize),
+        madeForIt(fileMadeForIt) {}
 
   CommitRequest Request() const {
     CommitRequest request;
@@ -282,7 +287,8 @@ class Store {
   bool Grouping() const { return grouping_ && own_.Get(); }
   // Adds a checked commit of a file of `size` bytes to the gathering group,
   // handing the group over once it is full.
-  void AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size);
+  void AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size,
+                        bool madeForIt);
   // The newest grouped commit of the URL that is not committed yet, or null.
   const CacheEntryInfo* PendingLocked(std::string_view url) const {
     const auto found = pending_.find(url);
@@ -838,9 +844,10 @@ bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequ
          WriteCheckedRow(connection, request, relative, size, replaced);
 }
 
-void Store::AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size) {
+void Store::AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size,
+                             bool madeForIt) {
   if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
-  gathering_.emplace_back(request, std::move(relative), size);
+  gathering_.emplace_back(request, std::move(relative), size, madeForIt);
   PendingEntry& pending = pending_[gathering_.back().url];
   CacheEntryInfo& entry = pending.entry;
   entry.url = request.url;
@@ -868,8 +875,9 @@ void Store::HandOverGroupLocked() {
 
 // A group whose flush failed is dropped: the old rows and their files stay,
 // and its new files are left to the sweep of a later opener (invariant 5).
-// A row that cannot be written leaves its file the same way; the group's
-// other rows still commit.
+// A row that cannot be written leaves its file the same way, unless the
+// store made that file for it: no row of any entry has its bytes then, and it
+// goes with the files the group replaced. The group's other rows still commit.
 void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number,
                               bool durable) {
   std::vector<std::string> freed;
@@ -884,6 +892,7 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
         std::string replaced;
         if (!WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size, replaced)) {
           everyRow = false;
+          if (commit.madeForIt) replacedFiles.push_back(commit.relative);
         } else if (!replaced.empty()) {
           replacedFiles.push_back(std::move(replaced));
         }
@@ -919,16 +928,18 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     // ungrouped; the owner check runs again when the row is written, as
     // another process may have committed the file meanwhile. A file this
     // store has just made for the caller, and that no commit has named yet,
-    // skips the early owner check: no row can name it but a row whose file
-    // had vanished before it was made, which the check on writing refuses.
+    // skips the early owner check: no row can name it but one whose own file
+    // had vanished before it was made. The check on writing refuses that
+    // commit and removes the file, so the old row does not get its bytes.
     std::string relative;
     uint64_t size = 0;
     if (!CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
-    if (!store_->MarkerLocked().HandedOut(request.localFileName)) {
+    const bool madeForIt = store_->MarkerLocked().HandedOut(request.localFileName);
+    if (!madeForIt) {
       store_->ReadInSnapshotLocked();
       if (!RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) return false;
     }
-    store_->AddToGroupLocked(request, std::move(relative), size);
+    store_->AddToGroupLocked(request, std::move(relative), size, madeForIt);
     store_->MarkerLocked().Committed(request.localFileName);
     return true;
   }

@@ -322,6 +322,29 @@ TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
   EXPECT_EQ(ReadFileBytes(entries.at("http://h/p" + last).localFileName), "page " + last);
 }
 
+// A row whose file was deleted by hand still names it, and a new file of
+// another URL may get that name. Committing it in a group must neither give
+// the old row the new bytes nor leave them lying without an entry.
+TEST_F(UrlCacheTest, AGroupedFileNamedByARowWhoseFileVanishedIsRefusedAndRemoved) {
+  std::string vanished;
+  ASSERT_TRUE(PutEntry(*cache_, "Cookie:u@h/a.txt", "old", &vanished));
+  ASSERT_TRUE(DeleteFile(vanished));
+  cache_ = OpenUrlCacheFolder(Store());  // forgets which names it gave out
+  cache_->BeginGroup();
+  const std::string fresh = NewFile("Cookie:v@h/a.txt", "new");
+  ASSERT_EQ(fresh, vanished) << "both URLs' files take the first free name";
+  CommitRequest request;
+  request.url = "Cookie:v@h/a.txt";
+  request.localFileName = fresh;
+  EXPECT_TRUE(cache_->Commit(request));
+  cache_->EndGroup();
+
+  const auto entries = AllEntries(*cache_);
+  EXPECT_EQ(entries.count("Cookie:v@h/a.txt"), 0u);
+  EXPECT_EQ(entries.at("Cookie:u@h/a.txt").localFileName, vanished);
+  EXPECT_FALSE(FileExists(vanished));
+}
+
 // A file that no row names is what a killed run left between Create and
 // Commit. The store removes such files when it opens, but only while no other
 // user has it open: that user may be about to commit them.
