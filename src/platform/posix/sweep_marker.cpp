@@ -33,11 +33,21 @@ void SweepMarker::Mark(const std::function<std::string()>& randomName) {
   }
 }
 
-void SweepMarker::Created(std::string_view path) { handedOut_.emplace(path); }
+void SweepMarker::Created(std::string_view path) {
+  if (spareNode_.empty()) {
+    handedOut_.emplace(path);
+    return;
+  }
+  spareNode_.value().assign(path);
+  handedOut_.insert(std::move(spareNode_));
+  spareNode_ = {};
+}
 
-void SweepMarker::Committed(std::string_view path) {
+bool SweepMarker::Committed(std::string_view path) {
   const auto found = handedOut_.find(path);
-  if (found != handedOut_.end()) handedOut_.erase(found);
+  if (found == handedOut_.end()) return false;
+  spareNode_ = handedOut_.extract(found);
+  return true;
 }
 
 void SweepMarker::Release() {

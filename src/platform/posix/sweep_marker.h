@@ -35,10 +35,9 @@ class SweepMarker {
   // A file handed out by Create: it has no row until it is committed.
   void Created(std::string_view path);
   // A file a commit accepted: its row is written or waits in a group (whose
-  // failure is reported through LeftBehind).
-  void Committed(std::string_view path);
-  // Whether Create handed the file out and no commit has named it since.
-  bool HandedOut(std::string_view path) const { return handedOut_.contains(path); }
+  // failure is reported through LeftBehind). True when Create handed the file
+  // out and no commit had named it since.
+  bool Committed(std::string_view path);
   // A file may now stay without a row: a group that failed, a file that
   // could not be removed. Any thread.
   void LeftBehind() { leftBehind_ = true; }
@@ -56,6 +55,10 @@ class SweepMarker {
   std::string folder_;
   std::string mark_;  // full path; empty until marked
   StringSet handedOut_;
+  // The node of the last file committed, kept for the next one handed out:
+  // most files are committed right after they are made, and the set then
+  // costs no allocation per file.
+  StringSet::node_type spareNode_;
   std::atomic<bool> leftBehind_{false};
 };
 

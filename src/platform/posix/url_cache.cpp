@@ -934,13 +934,12 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     std::string relative;
     uint64_t size = 0;
     if (!CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
-    const bool madeForIt = store_->MarkerLocked().HandedOut(request.localFileName);
+    const bool madeForIt = store_->MarkerLocked().Committed(request.localFileName);
     if (!madeForIt) {
       store_->ReadInSnapshotLocked();
       if (!RefuseFileOfOtherEntry(store_->Own(), relative, request.url)) return false;
     }
     store_->AddToGroupLocked(request, std::move(relative), size, madeForIt);
-    store_->MarkerLocked().Committed(request.localFileName);
     return true;
   }
   sqlite::Transaction transaction(*db);
