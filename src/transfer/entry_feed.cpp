@@ -15,9 +15,11 @@ constexpr std::size_t kAheadBytes = 4 << 20;
 constexpr std::size_t kBatchBytes = 256 << 10;
 constexpr std::size_t kBatchItems = 64;
 // A slot keeps the memory of a piece up to this size for the next item it
-// holds; a larger one is given back, so that the ring holds at most
-// kSlots times this between large pieces.
-constexpr std::size_t kKeptPieceBytes = 16 << 10;
+// holds, so that the ring holds at most kSlots times this. Larger buffers
+// wait among the reading thread's spares, at most as many as the bytes
+// ahead need, for the next large pieces.
+constexpr std::size_t kKeptPieceBytes = 8 << 10;
+constexpr std::size_t kLargeSpares = kAheadBytes / kEntryPiece;
 
 }  // namespace
 
@@ -68,8 +70,7 @@ bool EntryFeed::ReadEntry(int index) {
     // carries how it ended: a small entry is one item.
     Item* target = holdsPiece ? SlotToFill(1) : item;
     if (target == nullptr) return false;
-    if (target->bytes.capacity() > kKeptPieceBytes) std::string().swap(target->bytes);
-    target->bytes.resize(reader.PieceSize());
+    PrepareBuffer(target->bytes, reader.PieceSize());
     std::size_t size = 0;
     const EntryReader::Next next = reader.ReadInto(target->bytes.data(), size, target->result);
     if (next == EntryReader::Next::Piece) {
@@ -93,6 +94,29 @@ bool EntryFeed::ReadEntry(int index) {
   }
 }
 
+// Makes `bytes`, a slot's buffer, `size` bytes long, taking a large buffer
+// from the spares, so that a long run of large pieces allocates nothing.
+void EntryFeed::PrepareBuffer(std::string& bytes, std::size_t size) {
+  SpareLargeBuffer(bytes);
+  if (size > kKeptPieceBytes && !largeSpares_.empty()) {
+    bytes = std::move(largeSpares_.back());
+    largeSpares_.pop_back();
+  }
+  bytes.resize(size);
+}
+
+void EntryFeed::SpareLargeBuffer(std::string& bytes) {
+  if (bytes.capacity() <= kKeptPieceBytes) return;
+  if (largeSpares_.size() < kLargeSpares) largeSpares_.push_back(std::move(bytes));
+  bytes = std::string();
+}
+
+// The large buffers of the slots the import gave back go to the spares at
+// once, rather than when the ring comes round to their slots again.
+void EntryFeed::ReclaimGivenBack() {
+  for (; reclaimed_ < consumedSeen_; ++reclaimed_) SpareLargeBuffer(SlotOf(reclaimed_).bytes);
+}
+
 // The slot `ahead` places after the next one to fill, once the import is
 // done with it; what is filled so far goes over first, so that the import
 // can get there.
@@ -107,6 +131,8 @@ EntryFeed::Item* EntryFeed::SlotToFill(uint64_t ahead) {
     readerWaits_ = false;
     if (stopping_) return nullptr;
     consumedSeen_ = consumed_;
+    lock.unlock();
+    ReclaimGivenBack();
   }
   return &SlotOf(wanted);
 }
@@ -122,7 +148,15 @@ bool EntryFeed::Fill(const Item& item) {
 }
 
 bool EntryFeed::Publish() {
-  std::unique_lock lock(mutex_);
+  {
+    std::unique_lock lock(mutex_);
+    if (!PublishLocked(lock)) return false;
+  }
+  ReclaimGivenBack();
+  return true;
+}
+
+bool EntryFeed::PublishLocked(std::unique_lock<std::mutex>& lock) {
   if (queuedBytes_ >= kAheadBytes) {
     readerWaits_ = true;
     drainedCondition_.wait(lock, [this] { return stopping_ || queuedBytes_ < kAheadBytes; });

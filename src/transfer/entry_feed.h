@@ -66,6 +66,12 @@ class EntryFeed {
   void Read(uint32_t count);
   bool ReadEntry(int index);
   Item* SlotToFill(uint64_t ahead);  // null when the feed is stopping
+  bool PublishLocked(std::unique_lock<std::mutex>& lock);
+  void PrepareBuffer(std::string& bytes, std::size_t size);
+  void SpareLargeBuffer(std::string& bytes);
+  void ReclaimGivenBack();
+  std::vector<std::string> largeSpares_;
+  uint64_t reclaimed_ = 0;  // slots before this hold no large buffer
   bool Fill(const Item& item);
   bool Publish();
   uint64_t filled_ = 0;          // items written, the batch's among them
