@@ -55,6 +55,29 @@ normal_priority "$source_profile"
 
 cache_files() { find "$1/urlcache" -mindepth 2 -type f; }
 
+# Waits, untimed, until the disk holding the bench folder has done what
+# earlier steps left it: sync writes out what they wrote, and the deletion of
+# a 100,000-file folder on a file system mounted with `discard` goes on
+# discarding its blocks for seconds after that. Until it is done, new files
+# are made and flushed more slowly (our import flushes once per group). The
+# disk counts as done once its write and discard counters stand still for a
+# second (at most 30 s).
+settle() {
+  sync
+  local device stat
+  device=$(df --output=source "$work" 2>/dev/null | tail -n 1)
+  stat=/sys/class/block/$(basename "$device")/stat
+  if [[ ! -r $stat ]]; then sleep 1; return; fi
+  local before after
+  before=$(awk '{ print $5, $9, $12 }' "$stat")
+  for _ in $(seq 30); do
+    sleep 1
+    after=$(awk '{ print $5, $9, $12 }' "$stat")
+    [[ $after == "$before" ]] && return
+    before=$after
+  done
+}
+
 # measure NAME SIDE COMMAND...: one timed run, appended to the results.
 # What earlier steps wrote is flushed first, untimed: our import flushes the
 # file system once per group (its files must be on the disk before their
@@ -64,7 +87,7 @@ measure() {
   local name=$1 side=$2
   shift 2
   local report=$work/time.txt
-  sync
+  settle
   nice -n "$niceness" /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "$name/$side failed:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
   awk -v name="$name" -v side="$side" -v round="$round" -F': ' '
