@@ -905,15 +905,22 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
     }
   }
   if (!everyRow) sweepMarker_.LeftBehind();
+  // The entries leave the lookups' map under the lock but are freed after
+  // it, so that the job's lookups and commits wait for the least.
+  std::vector<decltype(pending_)::node_type> committed;
+  committed.reserve(group.size());
   {
     // Only now that the rows are in place may lookups stop finding them here.
     std::lock_guard lock(mutex_);
     for (const PendingCommit& commit : group) {
       const auto found = pending_.find(commit.url);
-      if (found != pending_.end() && found->second.group == number) pending_.erase(found);
+      if (found != pending_.end() && found->second.group == number) {
+        committed.push_back(pending_.extract(found));
+      }
     }
     ++committedGroups_;
   }
+  committed.clear();
   RemoveFiles(freed);
 }
 
