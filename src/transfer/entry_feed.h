@@ -66,18 +66,18 @@ class EntryFeed {
   void Read(uint32_t count);
   bool ReadEntry(int index);
   Item* SlotToFill(uint64_t ahead);  // null when the feed is stopping
-  bool PublishLocked(std::unique_lock<std::mutex>& lock);
   void PrepareBuffer(std::string& bytes, std::size_t size);
   void SpareLargeBuffer(std::string& bytes);
   void ReclaimGivenBack();
-  std::vector<std::string> largeSpares_;
-  uint64_t reclaimed_ = 0;  // slots before this hold no large buffer
   bool Fill(const Item& item);
   bool Publish();
+  bool PublishLocked(std::unique_lock<std::mutex>& lock);
   uint64_t filled_ = 0;          // items written, the batch's among them
   uint64_t consumedSeen_ = 0;    // consumed_ when the reading thread last looked
+  uint64_t reclaimed_ = 0;       // slots before this hold no large buffer
   std::size_t batchItems_ = 0;   // written but not yet published
   std::size_t batchBytes_ = 0;
+  std::vector<std::string> largeSpares_;
 
   // The import's side.
   void TakeNext();  // the next item into current_, waiting for it

@@ -39,8 +39,7 @@ void SweepMarker::Created(std::string_view path) {
     return;
   }
   spareNode_.value().assign(path);
-  handedOut_.insert(std::move(spareNode_));
-  spareNode_ = {};
+  handedOut_.insert(std::move(spareNode_));  // leaves the handle empty
 }
 
 bool SweepMarker::Committed(std::string_view path) {

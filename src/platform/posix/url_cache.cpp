@@ -885,20 +885,21 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
   sqlite::Database* db = durable ? committing_.Open(folder_ + kIndexFile) : nullptr;
   if (db) {
     sqlite::Transaction transaction(*db);
-    std::vector<std::string> replacedFiles;
+    // The files the group's rows replaced, and those made for rows refused.
+    std::vector<std::string> unneededFiles;
     if (transaction.Began()) {
       everyRow = true;
       for (const PendingCommit& commit : group) {
         std::string replaced;
         if (!WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size, replaced)) {
           everyRow = false;
-          if (commit.madeForIt) replacedFiles.push_back(commit.relative);
+          if (commit.madeForIt) unneededFiles.push_back(commit.relative);
         } else if (!replaced.empty()) {
-          replacedFiles.push_back(std::move(replaced));
+          unneededFiles.push_back(std::move(replaced));
         }
       }
       if (transaction.Commit()) {
-        freed = std::move(replacedFiles);
+        freed = std::move(unneededFiles);
       } else {
         everyRow = false;
       }
