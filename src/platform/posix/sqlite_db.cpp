@@ -147,10 +147,14 @@ int64_t Statement::Changes() const { return sqlite3_changes64(db_); }
 int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string Statement::Blob(int column) const {
+  return std::string(BlobView(column));
+}
+
+std::string_view Statement::BlobView(int column) const {
   const void* data = sqlite3_column_blob(stmt_, column);
   const int size = sqlite3_column_bytes(stmt_, column);
-  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-              : std::string();
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size))
+              : std::string_view();
 }
 
 Transaction::Transaction(Database& db) : db_(db) { began_ = db_.Exec("BEGIN IMMEDIATE"); }

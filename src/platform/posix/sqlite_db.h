@@ -68,6 +68,8 @@ class Statement {
 
   int64_t Int(int column) const;
   std::string Blob(int column) const;
+  // The column's bytes, valid until the next Step or Reset.
+  std::string_view BlobView(int column) const;
 
  private:
   sqlite3* db_;

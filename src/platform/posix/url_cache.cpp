@@ -44,6 +44,16 @@
 //     again on a clean close; the sweep runs only while a mark is there and
 //     removes them once done, so opening a store after runs that ended well
 //     walks none of its folders.
+//  6. While grouping, once many lookups have found nothing, the commit thread
+//     reads every URL of the index into a set of hashes, to which each
+//     grouped commit adds its URL; a lookup of a URL not in the set answers
+//     Absent without searching the index. Another connection's commit is
+//     not in the set: the commit thread looks at its connection's
+//     data_version at the start of every group (while it holds the write
+//     lock, so that nothing commits meanwhile) and drops the set for the
+//     rest of the grouping once it changed. A lookup may so miss another
+//     process's entry until the next group begins, as it may miss one that
+//     commits between the lookup and the commit that replaces it.
 #include "platform/url_cache.h"
 
 #include <fcntl.h>
@@ -73,6 +83,7 @@
 #include "platform/posix/stores.h"
 #include "platform/posix/string_hash.h"
 #include "platform/posix/sweep_marker.h"
+#include "platform/posix/url_hash_set.h"
 
 namespace tavrolunde::platform {
 
@@ -95,6 +106,10 @@ constexpr std::chrono::milliseconds kGroupMillis{500};
 constexpr int kMostGroupCommits = 16000;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
+// Lookups that searched the index in vain, while grouping, before the index's
+// URLs are read into a set that answers for URLs it cannot hold (invariant 6):
+// an import that adds this many entries is likely to add many more.
+constexpr int kAbsentBeforeUrlSet = 1024;
 
 constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS folders(slot INTEGER PRIMARY KEY, name TEXT NOT NULL);
@@ -283,7 +298,12 @@ class Store {
 
   // Grouped commits (invariant 4). The calls that end in Locked need the
   // mutex held; the waits for the commit thread need it free.
-  void BeginGroupLocked() { grouping_ = true; }
+  void BeginGroupLocked() {
+    grouping_ = true;
+    knownUrls_.Clear();
+    urlSet_ = UrlSet::Off;
+    absentLookups_ = 0;
+  }
   bool Grouping() const { return grouping_ && own_.Get(); }
   // Adds a checked commit of a file of `size` bytes to the gathering group,
   // handing the group over once it is full.
@@ -309,6 +329,18 @@ class Store {
     EndSnapshotLocked();
     HandOverGroupLocked();
     grouping_ = false;
+    knownUrls_.Clear();
+    urlSet_ = UrlSet::Off;
+  }
+  // Invariant 6: whether a lookup may answer Absent without the index.
+  bool CertainlyAbsentLocked(std::string_view url) const {
+    return urlSet_ == UrlSet::Ready && !knownUrls_.MayHold(url);
+  }
+  // After a lookup that searched the index and found nothing.
+  void CountAbsentLookupLocked() {
+    if (!Grouping() || urlSet_ != UrlSet::Off || ++absentLookups_ < kAbsentBeforeUrlSet) return;
+    urlSet_ = UrlSet::Building;
+    committer_.HandOver([this] { ReadUrlSet(); });
   }
   // While grouping, the import's lookups and owner checks read in one read
   // transaction rather than one each, as every statement outside a
@@ -501,6 +533,14 @@ class Store {
   std::chrono::steady_clock::time_point snapshotSince_;
   // The newest uncommitted commit of each URL in a gathering or handed group.
   StringMap<PendingEntry> pending_;
+  // Invariant 6. The set holds every URL committed while grouping, and once
+  // Ready also every URL the index held when the commit thread read it.
+  enum class UrlSet { Off, Building, Ready, Dropped };
+  UrlHashSet knownUrls_;
+  UrlSet urlSet_ = UrlSet::Off;
+  int absentLookups_ = 0;
+  // The commit thread's: its connection's data_version when it last looked.
+  std::optional<int64_t> seenVersion_;
   std::vector<std::string> contentFolders_;
   std::string cookieFolder_ = kCookieFolder;
   std::mt19937_64 random_;
@@ -511,6 +551,9 @@ class Store {
   // On the commit thread, once the files of group `number` are on the disk
   // (`durable`), or not.
   void CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number, bool durable);
+  // On the commit thread (invariant 6).
+  void ReadUrlSet();
+  void DropUrlSetOnOtherCommits();
 };
 
 void FillEntry(const Store& store, const sqlite::Statement& row, CacheEntryInfo& entry) {
@@ -632,6 +675,10 @@ class SqliteUrlCache : public UrlCache {
       entry = *pending;
       return LookupResult::Found;
     }
+    if (store_->CertainlyAbsentLocked(url)) {
+      SetLastError(ErrorFileNotFound());
+      return LookupResult::Absent;
+    }
     store_->ReadInSnapshotLocked();
     static const std::string sql =
         std::string("SELECT ") + kEntryColumns + " FROM entries WHERE url = ?";
@@ -642,6 +689,7 @@ class SqliteUrlCache : public UrlCache {
       return LookupResult::Found;
     }
     if (select->Failed()) return LookupResult::Failed;
+    store_->CountAbsentLookupLocked();
     SetLastError(ErrorFileNotFound());
     return LookupResult::Absent;
   }
@@ -847,6 +895,7 @@ bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequ
 void Store::AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size,
                              bool madeForIt) {
   if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
+  knownUrls_.Add(request.url);
   gathering_.emplace_back(request, std::move(relative), size, madeForIt);
   PendingEntry& pending = pending_[gathering_.back().url];
   CacheEntryInfo& entry = pending.entry;
@@ -888,6 +937,7 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
     // The files the group's rows replaced, and those made for rows refused.
     std::vector<std::string> unneededFiles;
     if (transaction.Began()) {
+      DropUrlSetOnOtherCommits();
       everyRow = true;
       for (const PendingCommit& commit : group) {
         std::string replaced;
@@ -923,6 +973,45 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
   }
   committed.clear();
   RemoveFiles(freed);
+}
+
+std::optional<int64_t> DataVersion(Connection& connection) {
+  const Prepared pragma = connection.Statement("PRAGMA data_version");
+  if (!pragma->Step()) return std::nullopt;
+  return pragma->Int(0);
+}
+
+// The version and the URLs are read in one transaction, so that they agree.
+void Store::ReadUrlSet() {
+  std::vector<uint64_t> hashes;
+  std::optional<int64_t> version;
+  sqlite::Database* db = committing_.Open(folder_ + kIndexFile);
+  if (db && committing_.Statement("BEGIN")->Run()) {
+    version = DataVersion(committing_);
+    const Prepared select = committing_.Statement("SELECT url FROM entries");
+    while (select->Step()) hashes.push_back(UrlHashSet::HashOf(select->BlobView(0)));
+    if (select->Failed()) version.reset();
+    if (!committing_.Statement("COMMIT")->Run()) db->Exec("ROLLBACK");
+  }
+  std::lock_guard lock(mutex_);
+  if (urlSet_ != UrlSet::Building) return;  // the grouping ended meanwhile
+  if (!version) {
+    urlSet_ = UrlSet::Dropped;
+    return;
+  }
+  for (const uint64_t hash : hashes) knownUrls_.AddHash(hash);
+  seenVersion_ = version;
+  urlSet_ = UrlSet::Ready;
+}
+
+// In a group's write transaction: any other connection's commit since the
+// commit thread last looked is one the set cannot know.
+void Store::DropUrlSetOnOtherCommits() {
+  const std::optional<int64_t> version = DataVersion(committing_);
+  const bool changed = !version || !seenVersion_ || *version != *seenVersion_;
+  seenVersion_ = version;
+  std::lock_guard lock(mutex_);
+  if (changed && urlSet_ == UrlSet::Ready) urlSet_ = UrlSet::Dropped;
 }
 
 bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std::string>& freed) {

@@ -322,6 +322,37 @@ TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
   EXPECT_EQ(ReadFileBytes(entries.at("http://h/p" + last).localFileName), "page " + last);
 }
 
+// An import into a store that lacks most of its URLs soon answers lookups
+// from a set of the store's URLs instead of its index. The set must know the
+// entries made before the grouping and in it, and must give way to the index
+// once another connection has committed (seen when the next group begins).
+TEST_F(UrlCacheTest, LookupsWhileGroupingFindTheEntriesOfEveryConnection) {
+  constexpr int kManyNewUrls = 1100;
+  auto other = OpenUrlCacheFolder(Store());
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/before", "before"));
+  cache_->BeginGroup();
+  CacheEntryInfo entry;
+  for (int i = 0; i < kManyNewUrls; ++i) {
+    const std::string url = "http://h/new" + std::to_string(i);
+    ASSERT_EQ(cache_->Lookup(url, entry), LookupResult::Absent) << url;
+    ASSERT_TRUE(PutEntry(*cache_, url, "new"));
+  }
+  // A removal hands the group over and waits for the commit thread, which by
+  // then has read the set.
+  const auto waitForCommitThread = [&] { EXPECT_FALSE(cache_->Remove("http://h/never")); };
+  waitForCommitThread();
+  EXPECT_EQ(cache_->Lookup("http://h/before", entry), LookupResult::Found);
+  EXPECT_EQ(cache_->Lookup("http://h/new7", entry), LookupResult::Found);
+  EXPECT_EQ(cache_->Lookup("http://h/never", entry), LookupResult::Absent);
+
+  ASSERT_TRUE(PutEntry(*other, "http://h/other", "other"));
+  ASSERT_TRUE(PutEntry(*cache_, "http://h/next", "next"));
+  waitForCommitThread();
+  EXPECT_EQ(cache_->Lookup("http://h/other", entry), LookupResult::Found);
+  EXPECT_EQ(cache_->Lookup("http://h/next", entry), LookupResult::Found);
+  cache_->EndGroup();
+}
+
 // A row whose file was deleted by hand still names it, and a new file of
 // another URL may get that name. Committing it in a group must neither give
 // the old row the new bytes nor leave them lying without an entry.
