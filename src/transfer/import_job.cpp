@@ -5,8 +5,8 @@
 //
 // States and rules
 //  1. Archive opened; "Extracting index file"; index entry found ignoring
-//     case, opened through a second reader of the archive and its first piece
-//     unpacked; tag "v003" checked. The index is unpacked a piece at a time as
+//     case, its first piece unpacked through the reader that found it (the
+//     data entries get a second reader); tag "v003" checked. The index is unpacked a piece at a time as
 //     the records need it, never further (index_entry_source.h), so nothing
 //     goes to the temporary folder and data after the last record cost
 //     nothing.
@@ -21,7 +21,7 @@
 //     a success. Entry k is read in pieces of fixed size straight into its
 //     new local file; the page title is looked for in its first megabyte.
 //     The entries are described and inflated a bounded stretch ahead on a
-//     thread of their own (entry_feed.h), which alone uses the first reader
+//     thread of their own (entry_feed.h), which alone uses the second reader
 //     while the records are read.
 //  4. Newer wins: a cache entry whose last-modified time is the record's or
 //     later is kept, and so is one the store cannot look up; the URL is shown.
@@ -276,18 +276,21 @@ void ReadIndexAndRestore(ImportRun& run) {
 }
 
 // Step 1 up to the index's first piece: the index entry opened to be read as
-// the records need it; null with `failure` set when G or H happened.
-std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::ArchiveHandle* archive,
+// the records need it; null with `failure` set when G or H happened. The
+// reader that found the index keeps it, as it stands on its central record
+// (finding it in another reader would walk the central directory again), and
+// `archive` becomes a second reader, for the data entries.
+std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::Archive& archive,
                                             const std::string& archivePath, uint64_t& claimedSize,
                                             JobOutcome& failure) {
   SetStatusText(session, LookupText(session, "Extracting index file"));
   int indexEntry = -1;
   archive::EntryInfo indexInfo;
-  if (archive::FindEntry(archive, kIndexEntryName, true, indexEntry, indexInfo) !=
+  if (archive::FindEntry(archive.get(), kIndexEntryName, true, indexEntry, indexInfo) !=
           archive::ZR_OK ||
       indexEntry == -1) {  // G
     // A file that is no ZIP at all says so; a ZIP without an index names itself.
-    const bool notAZip = !archive::IsZipFile(archive);
+    const bool notAZip = !archive::IsZipFile(archive.get());
     const std::string details =
         notAZip ? archivePath + ": " + LookupText(session, "Not a ZIP file") : archivePath;
     ShowErrorBox(session, LookupText(session, "Cannot find index file") + "\n" + details);
@@ -295,11 +298,14 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::ArchiveHa
     return nullptr;
   }
   claimedSize = static_cast<uint64_t>(std::max<int64_t>(indexInfo.uncompressedSize, 0));
-  // The data entries are read through the first reader while the index is
-  // still being read, and a reader has one entry open at a time.
-  archive::Archive reader = archive::OpenArchive(archivePath, 0, archive::KindFile);
+  // The data entries are read while the index is still being read, and a
+  // reader has one entry open at a time.
+  archive::Archive dataReader = archive::OpenArchive(archivePath, 0, archive::KindFile);
   std::unique_ptr<IndexEntrySource> index;
-  if (reader) index = std::make_unique<IndexEntrySource>(std::move(reader), indexEntry, claimedSize);
+  if (dataReader) {
+    index = std::make_unique<IndexEntrySource>(std::move(archive), indexEntry, claimedSize);
+    archive = std::move(dataReader);
+  }
   if (!index || !index->Start()) {  // H
     const platform::ErrorCode code = platform::LastError();
     ShowFailureBox(session, LookupText(session, "Cannot unzip index file"), archivePath, code);
@@ -321,7 +327,7 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   uint64_t indexSize = 0;
   JobOutcome failure;
   const std::unique_ptr<IndexEntrySource> index =
-      OpenIndex(session, archive.get(), archivePath, indexSize, failure);
+      OpenIndex(session, archive, archivePath, indexSize, failure);
   if (!index) return failure;
 
   const int64_t archiveSize = platform::FileSize(archivePath);
