@@ -97,13 +97,17 @@ constexpr std::size_t kRememberedNames = 4096;
 constexpr int kCountersTaken = 0;  // every [n] of a name is in use: random names
 constexpr const char* kCookieFolder = "cookies";
 constexpr const char* kIndexFile = "index.sqlite";
-constexpr int kGroupCommits = 8000;
-constexpr std::chrono::milliseconds kGroupMillis{500};
+// A group's transaction writes out every index page its rows touch, and an
+// import's URLs and file names fall all over their indexes: larger groups
+// write each page fewer times (importing 100,000 pages wrote 140 MB to the
+// journal in groups of 8,000, 63 MB in groups of 24,000).
+constexpr int kGroupCommits = 24000;
+constexpr std::chrono::milliseconds kGroupMillis{1500};
 // A full group is handed over when the commit thread is free; while it is
 // still flushing the group ahead, the next one grows, up to this many
 // commits, so that one flush covers what was written meanwhile (many small
 // files would otherwise wait for a flush each few hundred).
-constexpr int kMostGroupCommits = 16000;
+constexpr int kMostGroupCommits = 48000;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 // Lookups that searched the index in vain, while grouping, before the index's

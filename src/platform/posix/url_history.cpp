@@ -23,11 +23,13 @@ namespace tavrolunde::platform {
 namespace {
 
 constexpr int kBusyMillis = 10000;
-constexpr int kGroupAdditions = 8000;
-constexpr std::chrono::milliseconds kGroupMillis{500};
+// Large, as each group writes out every page of the URL index it touches
+// (see the URL cache's groups).
+constexpr int kGroupAdditions = 24000;
+constexpr std::chrono::milliseconds kGroupMillis{1500};
 // While the commit thread is still busy with the group ahead, the next one
 // grows up to this size, so that one journal sync covers it.
-constexpr int kMostGroupAdditions = 16000;
+constexpr int kMostGroupAdditions = 48000;
 // Full groups that may wait for their commit while the next one gathers.
 constexpr int kGroupsAhead = 1;
 

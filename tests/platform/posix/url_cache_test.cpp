@@ -294,9 +294,9 @@ TEST_F(UrlCacheTest, GroupedCommitsShowWhenTheGroupEnds) {
 // of a URL wins, whichever group holds it), and a URL committed again in a
 // later group ends with the later file, the earlier one removed.
 TEST_F(UrlCacheTest, FullGroupsCommitInTheOrderTheyWereMade) {
-  // More than two full groups of 8,000 (at least two groups even when the
-  // commit thread lags and a group grows to 16,000).
-  constexpr int kCommitsOverTwoGroups = 16500;
+  // More than two full groups of 24,000 (at least two groups even when the
+  // commit thread lags and a group grows to 48,000).
+  constexpr int kCommitsOverTwoGroups = 48500;
   std::string first, second;
   cache_->BeginGroup();
   ASSERT_TRUE(PutEntry(*cache_, "http://h/again.html", "first", &first));

@@ -96,13 +96,13 @@ TEST(UrlHistory, GroupedAdditionsReachTheFileWhenTheGroupEnds) {
   // gathers, in the order they were made: a URL added again in a later group
   // keeps the later title.
   history->BeginGroup();
-  // More than two full groups of 8,000 (at least two groups even when the
-  // commit thread lags and a group grows to 16,000).
-  for (int i = 0; i < 16500; ++i) EXPECT_TRUE(history->AddUrl("http://h/p" + std::to_string(i), "page"));
+  // More than two full groups of 24,000 (at least two groups even when the
+  // commit thread lags and a group grows to 48,000).
+  for (int i = 0; i < 48500; ++i) EXPECT_TRUE(history->AddUrl("http://h/p" + std::to_string(i), "page"));
   EXPECT_TRUE(history->AddUrl("http://h/p0", "later"));
   history->EndGroup();
   const auto rows = Rows(file);
-  ASSERT_EQ(rows.size(), 16503u);
+  ASSERT_EQ(rows.size(), 48503u);
   for (const auto& row : rows) {
     if (row.url == "http://h/p0") {
       EXPECT_EQ(row.title, "later");
