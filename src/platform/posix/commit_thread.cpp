@@ -38,10 +38,13 @@ void CommitThread::Run() {
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything handed over has run
-    const Commit commit = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    commit();
+    {
+      // Run and freed (a group's commits, in the thousands) unlocked.
+      const Commit commit = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      commit();
+    }
     lock.lock();
     --waiting_;
     changed_.notify_all();

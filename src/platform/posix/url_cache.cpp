@@ -63,6 +63,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -190,6 +191,7 @@ struct PendingCommit {
   // The store made the file for this commit, so no other entry's row was
   // checked for it when the commit was taken (see CommitLocked).
   bool madeForIt = false;
+  FileTime takenAt;  // what lookups give as its last access and sync
 
   PendingCommit(const CommitRequest& request, std::string relativeName, uint64_t fileSize,
                 bool fileMadeForIt)
@@ -202,7 +204,8 @@ struct PendingCommit {
         entryType(request.entryType),
         relative(std::move(relativeName)),
         size(fileSize),
-        madeForIt(fileMadeForIt) {}
+        madeForIt(fileMadeForIt),
+        takenAt(Now()) {}
 
   CommitRequest Request() const {
     CommitRequest request;
@@ -215,7 +218,27 @@ struct PendingCommit {
     request.extension = extension;
     return request;
   }
+
+  // The entry as lookups see it until its row is written.
+  CacheEntryInfo Entry() const {
+    CacheEntryInfo entry;
+    entry.url = url;
+    entry.localFileName = localFileName;
+    entry.entryType = entryType;
+    entry.sizeLow = static_cast<uint32_t>(size);
+    entry.sizeHigh = static_cast<uint32_t>(size >> 32);
+    entry.headers = headers;
+    entry.lastModified = lastModified;
+    entry.expires = expires;
+    entry.lastAccess = entry.lastSync = takenAt;
+    entry.fileExtension = extension;
+    return entry;
+  }
 };
+
+// A group's commits in the order they were taken. Taking one more never
+// moves the others, so the lookups' map can point at them.
+using CommitGroup = std::deque<PendingCommit>;
 
 // A statement prepared once per connection, reset when the use ends.
 class Prepared {
@@ -267,9 +290,9 @@ class Connection {
   StringMap<std::unique_ptr<sqlite::Statement>> statements_;
 };
 
-// What a lookup finds of a URL whose newest commit waits in group `group`.
+// The newest commit of a URL, waiting in group `group`.
 struct PendingEntry {
-  CacheEntryInfo entry;
+  const PendingCommit* commit = nullptr;
   uint64_t group = 0;
 };
 
@@ -314,9 +337,9 @@ class Store {
   void AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size,
                         bool madeForIt);
   // The newest grouped commit of the URL that is not committed yet, or null.
-  const CacheEntryInfo* PendingLocked(std::string_view url) const {
+  const PendingCommit* PendingLocked(std::string_view url) const {
     const auto found = pending_.find(url);
-    return found == pending_.end() ? nullptr : &found->second.entry;
+    return found == pending_.end() ? nullptr : found->second.commit;
   }
   // Hands over a group that is due, so that no group waits for long.
   void HandOverDueGroupLocked() {
@@ -528,15 +551,16 @@ class Store {
   Connection committing_;
   bool grouping_ = false;
   SweepMarker sweepMarker_{folder_};
-  std::vector<PendingCommit> gathering_;  // the group being gathered, in order
+  CommitGroup gathering_;
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringNumber_ = 1;
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
   uint64_t snapshotSeesGroups_ = 0;  // committedGroups_ when it began
   std::chrono::steady_clock::time_point snapshotSince_;
-  // The newest uncommitted commit of each URL in a gathering or handed group.
-  StringMap<PendingEntry> pending_;
+  // The newest uncommitted commit of each URL in a gathering or handed group,
+  // keyed by that commit's own URL (which lives as long as it is there).
+  std::unordered_map<std::string_view, PendingEntry, StringHash, std::equal_to<>> pending_;
   // Invariant 6. The set holds every URL committed while grouping, and once
   // Ready also every URL the index held when the commit thread read it.
   enum class UrlSet { Off, Building, Ready, Dropped };
@@ -554,7 +578,7 @@ class Store {
 
   // On the commit thread, once the files of group `number` are on the disk
   // (`durable`), or not.
-  void CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number, bool durable);
+  void CommitHandedGroup(const CommitGroup& group, uint64_t number, bool durable);
   // On the commit thread (invariant 6).
   void ReadUrlSet();
   void DropUrlSetOnOtherCommits();
@@ -675,8 +699,8 @@ class SqliteUrlCache : public UrlCache {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return LookupResult::Failed;
     store_->HandOverDueGroupLocked();
-    if (const CacheEntryInfo* pending = store_->PendingLocked(url)) {
-      entry = *pending;
+    if (const PendingCommit* pending = store_->PendingLocked(url)) {
+      entry = pending->Entry();
       return LookupResult::Found;
     }
     if (store_->CertainlyAbsentLocked(url)) {
@@ -900,25 +924,17 @@ void Store::AddToGroupLocked(const CommitRequest& request, std::string relative,
                              bool madeForIt) {
   if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
   knownUrls_.Add(request.url);
-  gathering_.emplace_back(request, std::move(relative), size, madeForIt);
-  PendingEntry& pending = pending_[gathering_.back().url];
-  CacheEntryInfo& entry = pending.entry;
-  entry.url = request.url;
-  entry.localFileName = request.localFileName;
-  entry.entryType = request.entryType;
-  entry.sizeLow = static_cast<uint32_t>(size);
-  entry.sizeHigh = static_cast<uint32_t>(size >> 32);
-  entry.headers = request.headers;
-  entry.lastModified = request.lastModified;
-  entry.expires = request.expires;
-  entry.lastAccess = entry.lastSync = Now();
-  entry.fileExtension = request.extension;
-  pending.group = gatheringNumber_;
+  const PendingCommit& commit = gathering_.emplace_back(request, std::move(relative), size, madeForIt);
+  // An earlier commit of the URL is keyed by its own URL, which may go first.
+  if (const auto earlier = pending_.find(commit.url); earlier != pending_.end()) pending_.erase(earlier);
+  pending_.emplace(commit.url, PendingEntry{&commit, gatheringNumber_});
   HandOverDueGroupLocked();
 }
 
 void Store::HandOverGroupLocked() {
   if (gathering_.empty()) return;
+  // Moving the group moves none of its commits: the lookups' map still
+  // points at them.
   committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
     CommitHandedGroup(group, number, FlushFileSystem(folder_));
   });
@@ -931,8 +947,7 @@ void Store::HandOverGroupLocked() {
 // A row that cannot be written leaves its file the same way, unless the
 // store made that file for it: no row of any entry has its bytes then, and it
 // goes with the files the group replaced. The group's other rows still commit.
-void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t number,
-                              bool durable) {
+void Store::CommitHandedGroup(const CommitGroup& group, uint64_t number, bool durable) {
   std::vector<std::string> freed;
   bool everyRow = false;
   sqlite::Database* db = durable ? committing_.Open(folder_ + kIndexFile) : nullptr;
@@ -960,22 +975,15 @@ void Store::CommitHandedGroup(const std::vector<PendingCommit>& group, uint64_t 
     }
   }
   if (!everyRow) sweepMarker_.LeftBehind();
-  // The entries leave the lookups' map under the lock but are freed after
-  // it, so that the job's lookups and commits wait for the least.
-  std::vector<decltype(pending_)::node_type> committed;
-  committed.reserve(group.size());
   {
     // Only now that the rows are in place may lookups stop finding them here.
     std::lock_guard lock(mutex_);
     for (const PendingCommit& commit : group) {
       const auto found = pending_.find(commit.url);
-      if (found != pending_.end() && found->second.group == number) {
-        committed.push_back(pending_.extract(found));
-      }
+      if (found != pending_.end() && found->second.group == number) pending_.erase(found);
     }
     ++committedGroups_;
   }
-  committed.clear();
   RemoveFiles(freed);
 }
 
