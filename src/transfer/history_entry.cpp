@@ -34,6 +34,22 @@ std::string ReplaceNoBreakSpaces(std::string_view title) {
   return out;
 }
 
+// The title in the first bytes of a page; `final` tells whether more bytes
+// could still change it. The first "<title>" and the first "</title>" after it
+// are the same in any longer stretch, and a zero byte ends the text.
+std::optional<std::string> TitleIn(std::string_view data, bool& final) {
+  const std::string_view page = AsText(data);
+  final = page.size() < data.size();
+  const std::size_t start = ascii::FindIgnoringCase(page, kTitleStart, 0);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t textStart = start + kTitleStart.size();
+  const std::size_t end = ascii::FindIgnoringCase(page, kTitleEnd, textStart);
+  if (end == std::string_view::npos) return std::nullopt;
+  final = true;
+  if (end == textStart) return std::nullopt;
+  return ReplaceNoBreakSpaces(page.substr(textStart, std::min(end - textStart, kMaxTitleLength)));
+}
+
 }  // namespace
 
 bool NamesHtmlPage(std::string_view headers) {
@@ -42,23 +58,44 @@ bool NamesHtmlPage(std::string_view headers) {
 
 std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers) {
   if (!NamesHtmlPage(headers)) return std::nullopt;
-  const std::string_view page = AsText(data);
-  const std::size_t start = ascii::FindIgnoringCase(page, kTitleStart, 0);
-  if (start == std::string_view::npos) return std::nullopt;
-  const std::size_t textStart = start + kTitleStart.size();
-  const std::size_t end = ascii::FindIgnoringCase(page, kTitleEnd, textStart);
-  if (end == std::string_view::npos || end == textStart) return std::nullopt;
-  const std::string_view title =
-      page.substr(textStart, std::min(end - textStart, kMaxTitleLength));
-  return ReplaceNoBreakSpaces(title);
+  bool final = false;
+  return TitleIn(data, final);
+}
+
+void TitleFinder::Start(std::string_view headers) {
+  headers_ = headers;
+  wanted_ = NamesHtmlPage(headers);
+  settled_ = false;
+  title_.reset();
+  head_.clear();
+}
+
+void TitleFinder::Take(std::string_view piece) {
+  if (!wanted_ || settled_) return;
+  if (head_.empty()) {
+    title_ = TitleIn(piece.substr(0, kTitleWindow), settled_);
+    if (settled_) return;
+  }
+  head_.append(piece.substr(0, kTitleWindow - head_.size()));
+}
+
+std::optional<std::string> TitleFinder::Title() const {
+  if (!wanted_) return std::nullopt;
+  if (settled_) return title_;
+  bool final = false;
+  return TitleIn(head_, final);
+}
+
+void AddHistoryEntry(platform::UrlHistory* history, std::string_view url,
+                     const std::optional<std::string>& title) {
+  if (history == nullptr || !title) return;
+  history->AddUrl(AsText(url), *title);
 }
 
 void AddHistoryEntry(platform::UrlHistory* history, std::string_view url, std::string_view data,
                      std::string_view headers) {
   if (history == nullptr) return;
-  const std::optional<std::string> title = HistoryTitle(data, headers);
-  if (!title) return;
-  history->AddUrl(AsText(url), *title);
+  AddHistoryEntry(history, url, HistoryTitle(data, headers));
 }
 
 }  // namespace tavrolunde::transfer

@@ -22,10 +22,37 @@ bool NamesHtmlPage(std::string_view headers);
 // <title>. Data and headers are read as text: each ends at its first zero byte.
 std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers);
 
+// A restored page's title is looked for in this many of its first bytes:
+// what an import holds of an entry stays the same whatever the entry's size.
+inline constexpr std::size_t kTitleWindow = 1 << 20;
+
+// HistoryTitle of a page whose first kTitleWindow bytes arrive in pieces,
+// holding the bytes only as long as more of them could change the answer: a
+// first piece that already holds the whole title (or a zero byte) is never
+// copied. One finder serves page after page, keeping its memory.
+class TitleFinder {
+ public:
+  // Starts over for a page with these headers, which must outlive the page.
+  void Start(std::string_view headers);
+  void Take(std::string_view piece);
+  // Once every piece was taken.
+  std::optional<std::string> Title() const;
+
+ private:
+  std::string_view headers_;
+  bool wanted_ = false;   // the headers name an HTML page
+  bool settled_ = false;  // more bytes cannot change `title_`
+  std::optional<std::string> title_;
+  std::string head_;  // the first bytes, while not settled
+};
+
 // Adds the URL with its title to the history when HistoryTitle gives one. A
 // null history, a page without title and a failing history all add nothing;
 // nothing is ever reported.
 void AddHistoryEntry(platform::UrlHistory* history, std::string_view url, std::string_view data,
                      std::string_view headers);
+// As above, with the title a finder found.
+void AddHistoryEntry(platform::UrlHistory* history, std::string_view url,
+                     const std::optional<std::string>& title);
 
 }  // namespace tavrolunde::transfer

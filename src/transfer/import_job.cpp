@@ -76,9 +76,6 @@ namespace tavrolunde::transfer {
 namespace {
 
 constexpr std::size_t kZipErrorTextBuffer = 1000;
-// A page's title is looked for in this many of its first bytes: what an
-// import holds of an entry stays the same whatever the entry's size.
-constexpr std::size_t kTitleWindow = 1 << 20;
 
 struct ImportRun {
   Session& session;
@@ -89,9 +86,9 @@ struct ImportRun {
   uint64_t indexBytesLeft;
   uint64_t archiveSize;
   JobOutcome outcome;
-  // The first bytes of the page being restored, where its title is looked
-  // for; kept from entry to entry, so that its memory is allocated once.
-  std::string head;
+  // The title of the page being restored; kept from entry to entry, so that
+  // its memory is allocated once.
+  TitleFinder titles;
 };
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
@@ -138,14 +135,13 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   }
   const bool created = file.IsOpen();
   if (created) SetStatusText(session, record.url);
-  std::string& head = run.head;
-  head.clear();
-  const bool mayGoToHistory = created && session.history && NamesHtmlPage(record.headers);
+  TitleFinder& titles = run.titles;
+  titles.Start(created && session.history ? std::string_view(record.headers) : std::string_view());
   archive::ZipResult result = archive::ZR_OK;
   platform::ErrorCode code = 0;
   const StreamEnd end = run.feed->Stream(
       [&](const char* data, std::size_t size) {
-        if (mayGoToHistory) head.append(data, std::min(size, kTitleWindow - head.size()));
+        titles.Take(std::string_view(data, size));
         return !created || file.Write(data, size);
       },
       result, code);
@@ -176,7 +172,7 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   }
   uncommitted.Keep();
   ++run.outcome.entriesRestored;
-  AddHistoryEntry(session.history, record.url, head, record.headers);
+  AddHistoryEntry(session.history, record.url, titles.Title());
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "transfer/history_entry.h"
 #include "transfer/transfer_fixture.h"
@@ -22,9 +24,9 @@ struct Case {
   std::optional<std::string> title;
 };
 
-TEST(HistoryTitle, Cases) {
+std::vector<Case> TitleCases() {
   const std::string long2000(2000, 't');
-  const Case cases[] = {
+  return {
       {"plain", "<html><title>Home page</title></html>", kHtml, "Home page"},
       {"tags in capitals", "<HTML><TITLE>Caps</TITLE>", kHtml, "Caps"},
       {"mixed case tags", "<TiTlE>x</tItLe>", kHtml, "x"},
@@ -55,9 +57,38 @@ TEST(HistoryTitle, Cases) {
       {"zero byte ahead of the header", "<title>t</title>",
        std::string("X: y\r\n\0Content-Type: text/html", 30), std::nullopt},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(HistoryTitle, Cases) {
+  for (const Case& c : TitleCases()) {
     EXPECT_EQ(HistoryTitle(c.data, c.headers), c.title) << c.what;
   }
+}
+
+// However a page's bytes are cut into pieces, the finder gives what
+// HistoryTitle gives for all of them.
+TEST(TitleFinder, AgreesWithHistoryTitleWhereverThePiecesEnd) {
+  TitleFinder finder;
+  for (const Case& c : TitleCases()) {
+    for (std::size_t cut = 0; cut <= c.data.size(); ++cut) {
+      finder.Start(c.headers);
+      finder.Take(std::string_view(c.data).substr(0, cut));
+      finder.Take(std::string_view(c.data).substr(cut));
+      ASSERT_EQ(finder.Title(), c.title) << c.what << ", cut at " << cut;
+    }
+  }
+}
+
+TEST(TitleFinder, LooksOnlyInTheFirstWindow) {
+  const std::string page = std::string(kTitleWindow - 10, 'x') + "<title>late</title>";
+  TitleFinder finder;
+  finder.Start(kHtml);
+  finder.Take(page);
+  EXPECT_EQ(finder.Title(), std::nullopt);
+  finder.Start(kHtml);
+  finder.Take(std::string_view(page).substr(0, 100));
+  finder.Take(std::string_view(page).substr(100));
+  EXPECT_EQ(finder.Title(), std::nullopt);
 }
 
 TEST(AddHistoryEntry, AddsTitledPagesOnly) {
