@@ -67,7 +67,6 @@ class InterruptTest : public CliTest {
     while (!WritesIntoOut(program) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 
   static FolderProfile* large_;
