@@ -3,6 +3,8 @@
 // fixed English, because no language is chosen before the window initialises.
 #include "app/program.h"
 
+#include <thread>
+
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -31,6 +33,16 @@ ProgramResources::ProgramResources(const platform::Profile& profile,
   session_.history = history_.get();
   session_.cache = cache_.get();
   session_.registry = registry_.get();
+}
+
+// Closing a store can take a while after a long job (an import leaves each
+// with a journal to write back and remove), so the two close side by side.
+ProgramResources::~ProgramResources() {
+  session_.history = nullptr;
+  session_.cache = nullptr;
+  std::thread closingHistory([history = std::move(history_)]() mutable { history.reset(); });
+  cache_.reset();
+  closingHistory.join();
 }
 
 int RunProgram(const ProgramPorts& ports) {

@@ -26,6 +26,7 @@ class ProgramResources {
   // An empty languageFolder searches the program's own language folders.
   ProgramResources(const platform::Profile& profile, std::string languageFolder,
                    platform::System& system);
+  ~ProgramResources();
   ProgramResources(const ProgramResources&) = delete;
   ProgramResources& operator=(const ProgramResources&) = delete;
 
