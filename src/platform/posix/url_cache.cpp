@@ -104,11 +104,16 @@ constexpr const char* kIndexFile = "index.sqlite";
 // journal in groups of 8,000, 63 MB in groups of 24,000).
 constexpr int kGroupCommits = 24000;
 constexpr std::chrono::milliseconds kGroupMillis{1500};
+// A group's flush writes out its files, and the last one's is waited for at
+// the end: a group of large files is handed over once its files hold this
+// many bytes, so that most of them are on the disk before the end.
+constexpr uint64_t kGroupBytes = 64 << 20;
 // A full group is handed over when the commit thread is free; while it is
 // still flushing the group ahead, the next one grows, up to this many
 // commits, so that one flush covers what was written meanwhile (many small
 // files would otherwise wait for a flush each few hundred).
 constexpr int kMostGroupCommits = 48000;
+constexpr uint64_t kMostGroupBytes = 2 * kGroupBytes;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 // Lookups that searched the index in vain, while grouping, before the index's
@@ -346,8 +351,11 @@ class Store {
     const std::size_t size = gathering_.size();
     if (size == 0) return;
     const bool due = size >= static_cast<std::size_t>(kGroupCommits) ||
+                     gatheringBytes_ >= kGroupBytes ||
                      std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis;
-    if (due && (size >= static_cast<std::size_t>(kMostGroupCommits) || committer_.Idle())) {
+    const bool full = size >= static_cast<std::size_t>(kMostGroupCommits) ||
+                      gatheringBytes_ >= kMostGroupBytes;
+    if (due && (full || committer_.Idle())) {
       HandOverGroupLocked();
     }
   }
@@ -553,6 +561,7 @@ class Store {
   SweepMarker sweepMarker_{folder_};
   CommitGroup gathering_;
   std::chrono::steady_clock::time_point gatheringSince_;
+  uint64_t gatheringBytes_ = 0;  // in the files of the group being gathered
   uint64_t gatheringNumber_ = 1;
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
@@ -922,7 +931,11 @@ bool WriteCommitRow(const Store& store, Connection& connection, const CommitRequ
 
 void Store::AddToGroupLocked(const CommitRequest& request, std::string relative, uint64_t size,
                              bool madeForIt) {
-  if (gathering_.empty()) gatheringSince_ = std::chrono::steady_clock::now();
+  if (gathering_.empty()) {
+    gatheringSince_ = std::chrono::steady_clock::now();
+    gatheringBytes_ = 0;
+  }
+  gatheringBytes_ += size;
   knownUrls_.Add(request.url);
   const PendingCommit& commit = gathering_.emplace_back(request, std::move(relative), size, madeForIt);
   // An earlier commit of the URL is keyed by its own URL, which may go first.
