@@ -24,16 +24,17 @@
 //  3. Every local file is a plain name inside one of the store's folders, both
 //     when Create hands it out and when Commit accepts it.
 //  4. Grouped commits (an import) are gathered in groups of up to
-//     kGroupCommits commits or kGroupMillis. A full group goes to the
-//     store's commit thread (commit_thread.h), which flushes the file system
-//     and only then writes the group's rows in one transaction, so the files
-//     they name are on the disk before them: a power loss costs at most the
-//     groups not yet committed, never a row whose file is damaged. It writes
-//     on a connection of its own, so that lookups and creates go on
-//     meanwhile. Until then the rows wait in memory, where lookups find
-//     them, and the writer goes on with the next group; it waits only when a
-//     further group is full before the one ahead has committed. Old files
-//     that a group replaced go only after it has committed (invariant 1).
+//     kGroupCommits commits, kGroupBytes of files or kGroupMillis. A full
+//     group goes to the store's commit thread (commit_thread.h), which
+//     flushes the file system and only then writes the group's rows in one
+//     transaction, so the files they name are on the disk before them: a
+//     power loss costs at most the groups not yet committed, never a row
+//     whose file is damaged. It writes on a connection of its own, so that
+//     lookups and creates go on meanwhile. Until then the rows wait in
+//     memory, where lookups find them, and the writer goes on with the next
+//     group; it waits only when a further group is full before the one
+//     ahead has committed. Old files that a group replaced go only after it
+//     has committed (invariant 1).
 //  5. Every process holds a shared lock on users.lock while it has the store
 //     open, and only creates files while it holds it. A process that opens the
 //     store and gets that lock exclusively therefore knows that nobody is
