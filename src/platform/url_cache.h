@@ -113,6 +113,8 @@ class UrlCache {
   // this object find grouped commits at once; EndGroup returns once every
   // group is committed.
   virtual void BeginGroup() {}
+  // Starts committing what is gathered so far without waiting for it.
+  virtual void HandOverGroup() {}
   virtual void EndGroup() {}
 };
 

@@ -19,6 +19,8 @@ class UrlHistory {
   // Between BeginGroup and EndGroup additions may be gathered into larger
   // transactions; a process killed meanwhile loses at most the open group.
   virtual void BeginGroup() {}
+  // Starts committing what is gathered so far without waiting for it.
+  virtual void HandOverGroup() {}
   virtual void EndGroup() {}
 };
 

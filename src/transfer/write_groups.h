@@ -15,7 +15,11 @@ class WriteGroups {
     cache_.BeginGroup();
     if (history_) history_->BeginGroup();
   }
+  // Both last groups are handed over before either is waited for, so that
+  // the two stores commit them side by side.
   ~WriteGroups() {
+    cache_.HandOverGroup();
+    if (history_) history_->HandOverGroup();
     cache_.EndGroup();
     if (history_) history_->EndGroup();
   }

@@ -686,6 +686,11 @@ class SqliteUrlCache : public UrlCache {
     store_->BeginGroupLocked();
   }
 
+  void HandOverGroup() override {
+    std::lock_guard lock(store_->Mutex());
+    store_->HandOverGroupLocked();
+  }
+
   void EndGroup() override {
     {
       std::lock_guard lock(store_->Mutex());

@@ -90,6 +90,11 @@ class SqliteUrlHistory : public UrlHistory {
     grouping_ = true;
   }
 
+  void HandOverGroup() override {
+    std::lock_guard lock(groupMutex_);
+    HandOverLocked();
+  }
+
   void EndGroup() override {
     {
       std::lock_guard lock(groupMutex_);
