@@ -1,6 +1,7 @@
 #include "platform/posix/commit_thread.h"
 
 #include <utility>
+#include <vector>
 
 namespace tavrolunde::platform {
 
@@ -33,21 +34,29 @@ void CommitThread::WaitForRoom(int groups) {
   changed_.wait(lock, [&] { return waiting_ <= groups; });
 }
 
+// A commit that has run is freed only once no other waits: freeing a large
+// group (thousands of entries made on another thread) takes tens of
+// milliseconds, which the next group's flush and the writer's wait for the
+// last group should not take on. It is freed unlocked, after the writer has
+// been told it has run.
 void CommitThread::Run() {
+  std::vector<Commit> done;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything handed over has run
-    {
-      // Run and freed (a group's commits, in the thousands) unlocked.
-      const Commit commit = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      commit();
-    }
+    done.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+    lock.unlock();
+    done.back()();
     lock.lock();
     --waiting_;
     changed_.notify_all();
+    if (queue_.empty()) {
+      lock.unlock();
+      done.clear();
+      lock.lock();
+    }
   }
 }
 
