@@ -63,7 +63,6 @@ std::optional<std::string> HistoryTitle(std::string_view data, std::string_view 
 }
 
 void TitleFinder::Start(std::string_view headers) {
-  headers_ = headers;
   wanted_ = NamesHtmlPage(headers);
   settled_ = false;
   title_.reset();

@@ -32,14 +32,13 @@ inline constexpr std::size_t kTitleWindow = 1 << 20;
 // copied. One finder serves page after page, keeping its memory.
 class TitleFinder {
  public:
-  // Starts over for a page with these headers, which must outlive the page.
+  // Starts over for a page with these headers.
   void Start(std::string_view headers);
   void Take(std::string_view piece);
   // Once every piece was taken.
   std::optional<std::string> Title() const;
 
  private:
-  std::string_view headers_;
   bool wanted_ = false;   // the headers name an HTML page
   bool settled_ = false;  // more bytes cannot change `title_`
   std::optional<std::string> title_;

@@ -6,10 +6,10 @@
 // States and rules
 //  1. Archive opened; "Extracting index file"; index entry found ignoring
 //     case, its first piece unpacked through the reader that found it (the
-//     data entries get a second reader); tag "v003" checked. The index is unpacked a piece at a time as
-//     the records need it, never further (index_entry_source.h), so nothing
-//     goes to the temporary folder and data after the last record cost
-//     nothing.
+//     data entries get a second reader); tag "v003" checked. The index is
+//     unpacked a piece at a time as the records need it, never further
+//     (index_entry_source.h), so nothing goes to the temporary folder and
+//     data after the last record cost nothing.
 //  2. A count read in full and not 0 sets jobTotal and runs the record loop.
 //     A loop that fails leaves "Error" (looked up) in the status bar; one that
 //     succeeds (all records, a stop, or a damaged index) runs the site report
