@@ -1,7 +1,8 @@
 # The two commands of the README: `make run` and `make test` (the Linux build
-# plainly and under the sanitizers, the fuzz targets briefly, then the Windows
-# build under wine64);
-# `make windows` cross-builds the Windows programs and their ZIP into $(WIN_BUILD).
+# plainly, its .deb through lintian, under the sanitizers, the fuzz targets
+# briefly, then the Windows build and its installer under wine64);
+# `make package` builds the .deb, `make windows` cross-builds the Windows
+# programs, their ZIP and their MSI into $(WIN_BUILD).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -14,27 +15,43 @@ FUZZ_SMOKE_SECONDS ?= 15
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: setup configure build build-program build-asan build-tsan build-fuzz windows run package test test-plain test-asan test-tsan test-fuzz test-windows fuzz kill-loops bench bench-side clean
+.PHONY: setup setup-run setup-package setup-windows configure configure-program build build-program build-asan build-tsan build-fuzz windows msi run package test test-plain test-asan test-tsan test-fuzz test-windows test-package fuzz kill-loops bench bench-side clean
 
+# Each command installs the Debian packages it needs (scripts/setup.sh says
+# which): `make run` the program's, `make package` also the packaging tools,
+# `make windows` the mingw-w64 tool chain, the tests everything.
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh test
+setup-run:
+	@scripts/setup.sh run
+setup-package:
+	@scripts/setup.sh package
+setup-windows:
+	@scripts/setup.sh windows
 
 configure: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVROLUNDE_TESTS=ON -DTAVROLUNDE_BENCH=ON >/dev/null
+
+# The same build folder without the tests and benchmarks, whose libraries
+# only the test set-up installs.
+configure-program: setup-run
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVROLUNDE_TESTS=OFF -DTAVROLUNDE_BENCH=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The program alone (with its language files and the sample archive), without
 # tests or benchmarks.
-build-program: configure
+build-program: configure-program
 	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde sample_archive
 
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVROLUNDE_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-windows: setup
+windows: setup-windows
 	@cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DTAVROLUNDE_LINUX_BUILD=$(abspath $(BUILD)) >/dev/null
@@ -51,9 +68,20 @@ run: build-program
 
 # The Debian package of the program, in $(BUILD)/: install it with
 # `apt install ./$(BUILD)/tavrolunde_*.deb`.
-package: configure
+package: setup-package configure-program
 	@cmake --build $(BUILD) -j $(JOBS) --target tavrolunde
 	@cd $(BUILD) && cpack -G DEB
+
+# The Windows installer, $(WIN_BUILD)/tavrolunde-VERSION-x64.msi, is built
+# with the Windows programs; this names it alone.
+msi: windows
+	@ls $(WIN_BUILD)/*.msi
+
+# The .deb of the test build as Debian's checkers see it (lintian, the
+# AppStream metadata); the test build, so that the tests never switch
+# $(BUILD) between its two configurations.
+test-package: setup-package build
+	@scripts/package_checks.sh $(BUILD)
 
 test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -85,7 +113,7 @@ test-windows: build windows
 test-fuzz: build-fuzz
 	@FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-test: test-plain test-asan test-tsan test-fuzz test-windows
+test: test-plain test-package test-asan test-tsan test-fuzz test-windows
 
 # The kill loops and two-process runs with many rounds, and the import of a
 # 1 GiB entry; the test command runs the same tests with a few rounds and a

@@ -18,6 +18,31 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrolunde)
 
+# The manual page and the changelog go compressed, as Debian's policy wants
+# them; -n keeps the name and time out of the .gz, so a rebuild is identical.
+set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
+function(tavrolunde_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+tavrolunde_gzip(${PROJECT_SOURCE_DIR}/packaging/tavrolunde.1 ${packaging_out}/tavrolunde.1.gz)
+tavrolunde_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${packaging_out}/changelog.gz)
+add_custom_target(packaging_files ALL
+  DEPENDS ${packaging_out}/tavrolunde.1.gz ${packaging_out}/changelog.gz)
+add_dependencies(tavrolunde packaging_files)
+
+install(FILES ${packaging_out}/tavrolunde.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A native package's changelog is changelog.gz, in Debian's changelog format.
+install(FILES ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrolunde)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/tavrolunde.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tavrolunde)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/_tavrolunde
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/net.tavrolunde.Tavrolunde.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrolunde)
 set(CPACK_PACKAGE_VENDOR "Tavrolunde")

@@ -1,26 +1,55 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need,
-# for Linux and for the Windows build (mingw-w64, tested under wine64), and
-# fetches the minizip sources that the Windows build compiles. Safe to run
-# again: it installs and fetches only what is missing.
+# Installs the Debian packages one command needs, and no more:
+#   scripts/setup.sh run       build and run the Linux program (`make run`)
+#   scripts/setup.sh package   that, and what builds and checks the .deb (`make package`)
+#   scripts/setup.sh windows   the mingw-w64 cross build and its MSI (`make windows`)
+#   scripts/setup.sh test      everything the tests need (`make test`, the default)
+# Only the Windows build changes apt's sources: no Debian package ships minizip
+# built for mingw, so it adds deb-src entries and fetches Debian's minizip
+# sources into .deps/minizip. Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+purpose=${1:-test}
+
+# The program itself: compilers, its libraries, Qt for the window, and the
+# translations of Qt's own buttons and dialogs.
+run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libminizip-dev libsqlite3-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  libpsl-dev publicsuffix
+)
+# cpack's dependency lines come from dpkg-shlibdeps; lintian and appstreamcli
+# check what is packed.
+package_packages=(dpkg-dev lintian appstream desktop-file-utils)
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-tools libz-mingw-w64-dev googletest dpkg-dev wixl
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip p7zip-full python3 sqlite3 time
-  xvfb xauth
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-tools libz-mingw-w64-dev googletest wine64 wine dpkg-dev
-  desktop-file-utils qt6-translations-l10n
+  xvfb xauth wine64 wine
   clang libclang-rt-dev
+  bash-completion zsh man-db chromium
 )
 
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  windows) packages=("${run_packages[@]}" "${windows_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${windows_packages[@]}"
+                  "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|windows|test]" >&2; exit 2 ;;
+esac
+needs_minizip_sources=false
+if [ "$purpose" = windows ] || [ "$purpose" = test ]; then
+  needs_minizip_sources=true
+fi
+
 # Debian's minizip source package carries security fixes that the copy in
-# zlib's own sources lacks; no Debian package ships minizip built for mingw.
+# zlib's own sources lacks.
 minizip_folder=.deps/minizip
 apt_sources_list=/etc/apt/sources.list.d/tavrolunde-sources.sources
 
@@ -30,8 +59,12 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+fetch_minizip=false
+if $needs_minizip_sources && [ ! -f "$minizip_folder/zip.c" ]; then
+  fetch_minizip=true
+fi
 
-if [ ${#missing[@]} -eq 0 ] && [ -f "$minizip_folder/zip.c" ]; then
+if [ ${#missing[@]} -eq 0 ] && ! $fetch_minizip; then
   exit 0
 fi
 
@@ -57,18 +90,16 @@ add_source_entries() {
   fi
 }
 
-if [ ! -f "$minizip_folder/zip.c" ]; then
+if $fetch_minizip; then
   add_source_entries
 fi
-if [ ${#missing[@]} -gt 0 ] || [ ! -f "$minizip_folder/zip.c" ]; then
-  "${sudo_cmd[@]}" apt-get update -qq
-fi
+"${sudo_cmd[@]}" apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "Installing for '$purpose': ${missing[*]}"
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f "$minizip_folder/zip.c" ]; then
+if $fetch_minizip; then
   echo "Fetching the minizip sources"
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT

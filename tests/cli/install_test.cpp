@@ -42,7 +42,10 @@ TEST_F(InstallTest, InstalledTreeRunsWithAStoredGermanLanguage) {
        {"bin/tavrolunde", "share/tavrolunde/english.lng", "share/tavrolunde/german.lng",
         "share/applications/tavrolunde.desktop", "share/icons/hicolor/16x16/apps/tavrolunde.png",
         "share/icons/hicolor/48x48/apps/tavrolunde.png",
-        "share/icons/hicolor/256x256/apps/tavrolunde.png", "share/doc/tavrolunde/copyright"}) {
+        "share/icons/hicolor/256x256/apps/tavrolunde.png", "share/doc/tavrolunde/copyright",
+        "share/doc/tavrolunde/changelog.gz", "share/man/man1/tavrolunde.1.gz",
+        "share/bash-completion/completions/tavrolunde", "share/zsh/vendor-completions/_tavrolunde",
+        "share/metainfo/net.tavrolunde.Tavrolunde.metainfo.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
   }
   EXPECT_FALSE(fs::exists(prefix + "/bin/english.lng"));
