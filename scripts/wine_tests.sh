@@ -3,7 +3,8 @@
 # only, one persistent wineserver for it (without one every test process pays
 # for a server start, about 4 s), and an Xvfb display for the window tests.
 # Everything it starts is ended by the pid or prefix it started, and the
-# prefix is removed. Usage: scripts/wine_tests.sh BUILD_DIR [ctest arguments]
+# prefix is removed. The MSI test (scripts/msi_test.sh) runs after the tests.
+# Usage: scripts/wine_tests.sh BUILD_DIR [ctest arguments]
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -49,4 +50,6 @@ status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
 finished=$(date +%s)
 echo "Windows tests under wine: prefix ready in $((booted - started)) s, tests in $((finished - booted)) s"
+# The installer last, once no test uses the prefix: it installs for every user.
+"$(dirname "$0")/msi_test.sh" "$build" || status=1
 exit $status

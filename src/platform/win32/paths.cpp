@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include "platform/profile.h"
 #include "text/ascii.h"
@@ -20,7 +21,39 @@ std::vector<ProfilePlace> PlacesOf(const Profile&) {
           {"history", "the current user's URL history"}};
 }
 
-std::string DefaultArchivePath() { return "c:\\cache.zip"; }
+namespace {
+
+// The user's Documents folder in the ANSI code page the program's texts use;
+// empty when the system has none or the code page cannot spell it, as a path
+// with a '?' put in for a letter would name another folder.
+std::string DocumentsFolder() {
+  PWSTR wide = nullptr;
+  if (FAILED(::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &wide))) {
+    ::CoTaskMemFree(wide);
+    return {};
+  }
+  std::string folder;
+  BOOL lossy = FALSE;
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size > 1) {
+    folder.resize(static_cast<std::size_t>(size));
+    // UTF-8 spells every name, and the call refuses to be asked whether it did.
+    BOOL* const lossyOut = ::GetACP() == CP_UTF8 ? nullptr : &lossy;
+    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, folder.data(), size, nullptr, lossyOut);
+    folder.resize(static_cast<std::size_t>(size - 1));
+  }
+  ::CoTaskMemFree(wide);
+  return lossy ? std::string() : folder;
+}
+
+}  // namespace
+
+std::string DefaultArchivePath() {
+  const std::string documents = DocumentsFolder();
+  if (documents.empty()) return "c:\\cache.zip";
+  const bool separated = documents.back() == '\\' || documents.back() == '/';
+  return documents + (separated ? "" : "\\") + "tavrolunde-cache.zip";
+}
 
 std::string ExecutableFolder() {
   std::string path(MAX_PATH, '\0');

@@ -4,6 +4,7 @@
 // and opens the web page from its version line.
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "session/control_ids.h"
 #include "win32_fixture.h"
 
@@ -90,7 +91,7 @@ TEST_F(Win32DialogTest, BrowseButtonPutsTheChosenFileIntoThePathField) {
 
   answerer.ThenPress(IDCANCEL);
   Click(ids::kBrowseButton);
-  EXPECT_EQ(WindowText(Control(ids::kPathField)), "c:\\cache.zip");
+  EXPECT_EQ(WindowText(Control(ids::kPathField)), platform::DefaultArchivePath());
 
   answerer.Then([&](HWND dialog) {
     HWND field = FileNameField(dialog);

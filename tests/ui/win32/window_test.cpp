@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/settings_store.h"
+#include "platform/paths.h"
 #include "session/control_ids.h"
 #include "win32_fixture.h"
 
@@ -43,7 +44,7 @@ TEST_F(Win32WindowTest, StartUpFillsTheWindowFromLanguageAndSettings) {
   EXPECT_TRUE(IsWindowVisible(Main()));
   EXPECT_EQ(WindowText(Main()), "Tavrolunde");
   EXPECT_NE(SendMessageA(Main(), WM_GETICON, ICON_BIG, 0), 0);
-  EXPECT_EQ(WindowText(Control(ids::kPathField)), "c:\\cache.zip");
+  EXPECT_EQ(WindowText(Control(ids::kPathField)), platform::DefaultArchivePath());
   EXPECT_EQ(WindowText(Control(ids::kExportButton)), "&Export");
   const std::string status = StatusText();
   EXPECT_EQ(status.rfind("Cache size = ", 0), 0u) << status;
