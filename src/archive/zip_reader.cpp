@@ -60,6 +60,9 @@ void ZipReader::Closer::operator()(void* unz) const {
 std::optional<ZipReader> ZipReader::Open(const std::string& path) {
   if (!CanBeOpenedForReading(path)) return std::nullopt;
   ZipReader reader;
+  reader.path_ = path;
+  const int64_t size = platform::FileSize(path);
+  reader.fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
   reader.nameBuffer_.resize(kMaxFieldLength + 1);
   reader.extraBuffer_.resize(kMaxFieldLength);
   zlib_filefunc64_def functions = ArchiveReadFunctions(reader.opened_.get());
@@ -70,8 +73,6 @@ std::optional<ZipReader> ZipReader::Open(const std::string& path) {
       reader.count_ = static_cast<int>(std::min<ZPOS64_T>(global.number_entry, INT_MAX));
     }
     if (reader.count_ == kSaturatedCount) reader.count_ = reader.CountByWalking();
-    const int64_t size = platform::FileSize(path);
-    reader.fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
     reader.end_ = FindArchiveEnd(
         [&reader](uint64_t offset, void* target, std::size_t length) {
           return reader.ReadAt(offset, target, length);
@@ -197,6 +198,36 @@ ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
 
 bool ZipReader::EndAgrees(uint64_t entries) const {
   return end_ && end_->recordEnd == fileSize_ && end_->entries == entries;
+}
+
+// Only asked after something was not found, so reading the file's ends and
+// walking the whole central directory again cost nothing that matters. The
+// file is read directly: minizip keeps no file open when it found no
+// directory.
+ArchiveShape ZipReader::Shape() {
+  platform::File file(path_, platform::FileMode::ReadExisting);
+  const ReadBytesAt read = [&file](uint64_t offset, void* target, std::size_t size) {
+    std::size_t got = 0;
+    return file.Seek(offset) && file.Read(target, size, got) && got == size;
+  };
+  const std::optional<ArchiveEnd> end = FindArchiveEnd(read, fileSize_);
+  if (end && end->entries == 0 && end->centralSize == 0 && end->recordEnd == fileSize_) {
+    return ArchiveShape::Whole;  // an empty archive
+  }
+  if (unz_ && end) {
+    CentralRecord record;
+    const bool walks = count_ == 0 || (SeekEntry(count_ - 1) && ReadRecord(record));
+    if (walks && end->recordEnd == fileSize_) return ArchiveShape::Whole;
+    return ArchiveShape::DamagedOrIncomplete;
+  }
+  // A file that begins with a local header, or holds an end record that
+  // could not be used, was meant to be an archive.
+  constexpr uint32_t kLocalSignature = 0x04034b50;
+  unsigned char start[4] = {};
+  if (end || (read(0, start, sizeof start) && LittleEndian(start, 4) == kLocalSignature)) {
+    return ArchiveShape::DamagedOrIncomplete;
+  }
+  return ArchiveShape::NotZip;
 }
 
 void ZipReader::InflaterEnd::operator()(z_stream_s* stream) const {

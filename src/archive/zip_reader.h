@@ -79,6 +79,7 @@ class ZipReader {
   // Whether the end records stand where a complete archive has them: the end
   // record's comment ends with the file, and they count `entries` entries.
   bool EndAgrees(uint64_t entries) const;
+  ArchiveShape Shape();
 
   // Opens the current entry's data (inflating when deflated); false when they
   // cannot be read (see HasReadableData) or the local header is unusable or
@@ -118,6 +119,7 @@ class ZipReader {
   // minizip holds its address.
   std::unique_ptr<OpenedArchive> opened_ = std::make_unique<OpenedArchive>();
   std::unique_ptr<void, Closer> unz_;  // null: no central directory
+  std::string path_;
   std::optional<ArchiveEnd> end_;
   uint64_t fileSize_ = 0;
   int count_ = 0;
