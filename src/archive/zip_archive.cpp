@@ -87,6 +87,16 @@ bool IsZipFile(ArchiveHandle* archive) {
   return reader == nullptr || reader->HasDirectory();
 }
 
+ArchiveShape ShapeOf(ArchiveHandle* archive) {
+  ZipReader* reader = archive ? archive->Reader() : nullptr;
+  return reader == nullptr ? ArchiveShape::Whole : reader->Shape();
+}
+
+bool EndRecordsAgree(ArchiveHandle* archive) {
+  ZipReader* reader = archive ? archive->Reader() : nullptr;
+  return reader != nullptr && reader->EndAgrees(static_cast<uint64_t>(reader->EntryCount()));
+}
+
 ZipResult FindEntry(ArchiveHandle* archive, std::string_view name, bool ignoreCase, int& index,
                     EntryInfo& info) {
   index = -1;
@@ -124,11 +134,17 @@ ZipResult ExtractEntry(ArchiveHandle* archive, int index, void* target, std::siz
 }
 
 ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered) {
+  bool overran = false;
+  return TestEntry(archive, index, delivered, overran);
+}
+
+ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered, bool& overran) {
   delivered = 0;
+  overran = false;
   if (archive == nullptr) return ZR_ARGS;
   ZipReader* reader = archive->Reader();
   if (reader == nullptr) return ZR_ZMODE;
-  return TestEntryData(*reader, index, delivered);
+  return TestEntryData(*reader, index, delivered, overran);
 }
 
 }  // namespace tavrolunde::archive

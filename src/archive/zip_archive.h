@@ -110,6 +110,18 @@ ZipResult GetEntryInfo(ArchiveHandle* archive, int index, EntryInfo& info);
 // archive without entries: it is no ZIP file. True for every other handle.
 bool IsZipFile(ArchiveHandle* archive);
 
+// What a reader's file turned out to be, for telling why an entry is not
+// found: a ZIP archive whose central directory reads through to its last
+// entry; one that starts or ends as a ZIP archive but whose directory is
+// missing, cut or unreadable (a download or copy cut short); or no ZIP file.
+enum class ArchiveShape { Whole, DamagedOrIncomplete, NotZip };
+ArchiveShape ShapeOf(ArchiveHandle* archive);
+
+// Whether the end records stand where a complete archive has them: they end
+// with the file's last byte and count as many entries as the directory holds.
+// False for a writer.
+bool EndRecordsAgree(ArchiveHandle* archive);
+
 // KindMemory: delivers up to `capacity` bytes into `target` (non-null even for
 // capacity 0). ZR_MORE when at least one byte was delivered: the entry stays
 // open, and a further call with the same index goes on where this one stopped;
@@ -137,6 +149,9 @@ ZipResult ExtractEntry(ArchiveHandle* archive, int index, void* target, std::siz
 // encryption). ZR_ARGS for a null handle or an index out of range; ZR_ZMODE
 // for a writer.
 ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered);
+// As above; `overran` tells, for ZR_CORRUPT, that the data delivered their
+// stated size with the right CRC-32 but did not end there: the sizes lie.
+ZipResult TestEntry(ArchiveHandle* archive, int index, uint64_t& delivered, bool& overran);
 
 // Copies at most capacity - 1 characters of the code's text and a NUL into
 // `buffer` (nothing when it is null or capacity is 0); returns the full length.

@@ -54,13 +54,17 @@ bool CopyData(ZipReader& reader, platform::File& file) {
 // Reads the open entry to its end, dropping every block: ZR_OK when every
 // byte arrived intact, ZR_CORRUPT when the data ended wrong (size, CRC-32),
 // ZR_FLATE when they could not be read or inflated.
-ZipResult ReadThrough(ZipReader& reader, uint64_t& delivered) {
+ZipResult ReadThrough(ZipReader& reader, uint64_t& delivered, bool& overran) {
   std::vector<unsigned char> buffer(kCopyChunk);
   for (;;) {
     const int read = reader.ReadData(buffer.data(), buffer.size());
-    delivered = reader.Open().delivered;
+    const OpenEntry& open = reader.Open();
+    delivered = open.delivered;
     if (read < 0) return ZR_FLATE;
-    if (read == 0) return reader.DataIntact() ? ZR_OK : ZR_CORRUPT;
+    if (read > 0) continue;
+    if (reader.DataIntact()) return ZR_OK;
+    overran = open.delivered == open.expectedSize && open.crc == open.expectedCrc;
+    return ZR_CORRUPT;
   }
 }
 
@@ -123,10 +127,11 @@ ZipResult ExtractToFile(ZipReader& reader, int index, const char* path) {
   return ZR_OK;
 }
 
-ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered) {
+ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered, bool& overran) {
   delivered = 0;
+  overran = false;
   if (const ZipResult opened = OpenForReading(reader, index); opened != ZR_OK) return opened;
-  const ZipResult result = ReadThrough(reader, delivered);
+  const ZipResult result = ReadThrough(reader, delivered, overran);
   reader.CloseData();
   return result;
 }

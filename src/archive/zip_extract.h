@@ -11,6 +11,6 @@ namespace tavrolunde::archive {
 
 ZipResult ExtractToMemory(ZipReader& reader, int index, void* target, std::size_t capacity);
 ZipResult ExtractToFile(ZipReader& reader, int index, const char* path);
-ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered);
+ZipResult TestEntryData(ZipReader& reader, int index, uint64_t& delivered, bool& overran);
 
 }  // namespace tavrolunde::archive

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::size_t kEarlierWindows = 2;
+
+std::atomic<uint64_t> writeStartForTests{0};
 
 // A stretch of the file held in memory.
 struct Window {
@@ -118,6 +121,7 @@ voidpf ZCALLBACK OpenStream(voidpf opaque, const void* filename, int mode) {
     stream->file = platform::File(path, platform::FileMode::CreateAlways);
     stream->writing = true;
     stream->writeFailure = static_cast<WriteFailure*>(opaque);
+    stream->position = stream->size = writeStartForTests.load();
   } else {
     return nullptr;  // appending to an archive is never needed
   }
@@ -256,5 +260,7 @@ bool ReadArchiveAt(const OpenedArchive& opened, uint64_t offset, void* target, s
   s.position = position;
   return read;
 }
+
+void SetWriteStartForTests(uint64_t offset) { writeStartForTests = offset; }
 
 }  // namespace tavrolunde::archive

@@ -37,4 +37,10 @@ zlib_filefunc64_def ArchiveReadFunctions(OpenedArchive* opened);
 // as it was; false when they cannot all be read.
 bool ReadArchiveAt(const OpenedArchive& opened, uint64_t offset, void* target, std::size_t size);
 
+// A seam for tests: writers made while this is not 0 start their archive this
+// many bytes into the file, behind a hole that takes no disk space, so that
+// offsets past 4 GiB are reached without writing 4 GiB. The result is a valid
+// archive with leading bytes, as a self-extracting one has.
+void SetWriteStartForTests(uint64_t offset);
+
 }  // namespace tavrolunde::archive

@@ -8,12 +8,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <span>
 #include <system_error>
 
 #include "archive/entry_time.h"
 #include "archive/zip_file_io.h"
+#include "archive/zip_records.h"
 #include "platform/file.h"
 
 namespace tavrolunde::archive {
@@ -58,6 +60,9 @@ void ZipReader::Closer::operator()(void* unz) const {
 std::optional<ZipReader> ZipReader::Open(const std::string& path) {
   if (!CanBeOpenedForReading(path)) return std::nullopt;
   ZipReader reader;
+  reader.path_ = path;
+  const int64_t size = platform::FileSize(path);
+  reader.fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
   reader.nameBuffer_.resize(kMaxFieldLength + 1);
   reader.extraBuffer_.resize(kMaxFieldLength);
   zlib_filefunc64_def functions = ArchiveReadFunctions(reader.opened_.get());
@@ -68,6 +73,11 @@ std::optional<ZipReader> ZipReader::Open(const std::string& path) {
       reader.count_ = static_cast<int>(std::min<ZPOS64_T>(global.number_entry, INT_MAX));
     }
     if (reader.count_ == kSaturatedCount) reader.count_ = reader.CountByWalking();
+    reader.end_ = FindArchiveEnd(
+        [&reader](uint64_t offset, void* target, std::size_t length) {
+          return reader.ReadAt(offset, target, length);
+        },
+        reader.fileSize_);
   }
   return reader;
 }
@@ -121,6 +131,7 @@ bool ZipReader::ReadRecord(CentralRecord& record) {
   record.externalAttributes = static_cast<uint32_t>(info.external_fa);
   const std::span<const unsigned char> extra(extraBuffer_.data(),
                                              std::min<std::size_t>(info.size_file_extra, kMaxFieldLength));
+  if (!ReadWideFields(record, extra)) return false;
   // The DOS time is converted only when needed: the conversion reads the
   // time zone, a file system call for every record.
   const auto stamped = FindExtendedTimestamp(extra);
@@ -128,47 +139,95 @@ bool ZipReader::ReadRecord(CentralRecord& record) {
   return true;
 }
 
-// minizip compares the local header's method, CRC-32, sizes and name length
-// with the central record, but not the name itself: an archive whose local
-// name differs would extract other bytes than the central directory lists
-// under that name. Called right after an entry was opened, when the data
-// start that minizip reports lies just behind the local name and extra field.
-bool ZipReader::LocalNameMatches(const std::string& name) {
-  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
-  const int extra = unzGetLocalExtrafield(Unz(), nullptr, 0);
-  if (extra < 0 || dataStart < static_cast<ZPOS64_T>(extra) + name.size()) return false;
-  std::string local(name.size(), '\0');
-  return ReadArchiveAt(*opened_, dataStart - static_cast<ZPOS64_T>(extra) - name.size(),
-                       local.data(), local.size()) &&
-         local == name;
+bool ZipReader::ReadAt(uint64_t offset, void* target, std::size_t size) const {
+  return ReadArchiveAt(*opened_, offset, target, size);
+}
+
+// minizip ignores the central record's ZIP64 field, so the sizes and the
+// local header's offset are taken from the record's own bytes.
+bool ZipReader::ReadWideFields(CentralRecord& record, std::span<const unsigned char> extra) {
+  constexpr std::size_t kCentralSize = 46;
+  constexpr uint64_t kCentralSignature = 0x02014b50;
+  std::array<unsigned char, kCentralSize> raw{};
+  if (!end_ || !ReadAt(end_->base + unzGetOffset64(Unz()), raw.data(), raw.size()) ||
+      LittleEndian(raw.data(), 4) != kCentralSignature) {
+    return false;
+  }
+  WideFields fields{LittleEndian(raw.data() + 24, 4), LittleEndian(raw.data() + 20, 4),
+                    LittleEndian(raw.data() + 42, 4)};
+  if (!ApplyZip64Field(extra, fields) || fields.localOffset > UINT64_MAX - end_->base) return false;
+  record.uncompressedSize = fields.uncompressed;
+  record.compressedSize = fields.compressed;
+  record.localOffset = end_->base + fields.localOffset;
+  return true;
+}
+
+int ZipReader::LocalVerdict(const CentralRecord& record, uint64_t& dataStart) {
+  const ExpectedLocal expected{record.name, record.flags, record.method, record.crc,
+                               record.compressedSize, record.uncompressedSize, record.localOffset};
+  LocalCheck verdict = archive::CheckLocalHeader(
+      [this](uint64_t offset, void* target, std::size_t size) { return ReadAt(offset, target, size); },
+      expected, dataStart);
+  // Entries follow each other: a header inside the data before it is one
+  // stream named twice, which would restore the same bytes over and over.
+  if (endedIndex_ >= 0 && endedIndex_ == current_ - 1 && record.localOffset < endedAt_) {
+    verdict = LocalCheck::Damaged;
+  }
+  if (verdict != LocalCheck::Damaged && record.compressedSize <= UINT64_MAX - dataStart) {
+    endedIndex_ = current_;
+    endedAt_ = dataStart + record.compressedSize;
+  }
+  return static_cast<int>(verdict);
 }
 
 ZipResult ZipReader::CheckLocalHeader(const CentralRecord& record) {
   if (!unz_ || current_ < 0) return ZR_CORRUPT;
-  // A raw open reads and compares the local header without starting inflation.
-  int method = 0, level = 0;
-  if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return ZR_CORRUPT;
-  ZipResult result = ZR_OK;
-  const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(Unz());
-  const int size = unzGetLocalExtrafield(Unz(), nullptr, 0);
-  if (!LocalNameMatches(record.name)) {
-    result = ZR_CORRUPT;
-  } else if (size < 0) {
-    result = ZR_READ;
-  } else if (size > 0) {
-    // The record's extra field, read before, is done with: its buffer takes
-    // the local one, which is only read to see that it can be.
-    const auto length = std::min<std::size_t>(static_cast<std::size_t>(size), extraBuffer_.size());
-    if (unzGetLocalExtrafield(Unz(), extraBuffer_.data(), static_cast<unsigned>(length)) != size) {
-      result = ZR_READ;
-    }
+  uint64_t dataStart = 0;
+  switch (static_cast<LocalCheck>(LocalVerdict(record, dataStart))) {
+    case LocalCheck::Damaged:
+      return ZR_CORRUPT;
+    case LocalCheck::ExtraUnreadable:
+      return ZR_READ;
+    case LocalCheck::Sound:
+      break;
   }
-  unzCloseCurrentFile(Unz());
-  if (result == ZR_OK) {
-    checkedIndex_ = current_;
-    checkedDataStart_ = dataStart;
+  checkedIndex_ = current_;
+  checkedDataStart_ = dataStart;
+  return ZR_OK;
+}
+
+bool ZipReader::EndAgrees(uint64_t entries) const {
+  return end_ && end_->recordEnd == fileSize_ && end_->entries == entries;
+}
+
+// Only asked after something was not found, so reading the file's ends and
+// walking the whole central directory again cost nothing that matters. The
+// file is read directly: minizip keeps no file open when it found no
+// directory.
+ArchiveShape ZipReader::Shape() {
+  platform::File file(path_, platform::FileMode::ReadExisting);
+  const ReadBytesAt read = [&file](uint64_t offset, void* target, std::size_t size) {
+    std::size_t got = 0;
+    return file.Seek(offset) && file.Read(target, size, got) && got == size;
+  };
+  const std::optional<ArchiveEnd> end = FindArchiveEnd(read, fileSize_);
+  if (end && end->entries == 0 && end->centralSize == 0 && end->recordEnd == fileSize_) {
+    return ArchiveShape::Whole;  // an empty archive
   }
-  return result;
+  if (unz_ && end) {
+    CentralRecord record;
+    const bool walks = count_ == 0 || (SeekEntry(count_ - 1) && ReadRecord(record));
+    if (walks && end->recordEnd == fileSize_) return ArchiveShape::Whole;
+    return ArchiveShape::DamagedOrIncomplete;
+  }
+  // A file that begins with a local header, or holds an end record that
+  // could not be used, was meant to be an archive.
+  constexpr uint32_t kLocalSignature = 0x04034b50;
+  unsigned char start[4] = {};
+  if (end || (read(0, start, sizeof start) && LittleEndian(start, 4) == kLocalSignature)) {
+    return ArchiveShape::DamagedOrIncomplete;
+  }
+  return ArchiveShape::NotZip;
 }
 
 void ZipReader::InflaterEnd::operator()(z_stream_s* stream) const {
@@ -182,13 +241,9 @@ bool ZipReader::OpenData(int index, const CentralRecord& record) {
   CloseData();
   if (!unz_ || current_ != index || !HasReadableData(record)) return false;
   uint64_t dataStart = checkedDataStart_;
-  if (index != checkedIndex_) {
-    int method = 0, level = 0;
-    if (unzOpenCurrentFile2(Unz(), &method, &level, 1) != UNZ_OK) return false;
-    const bool nameMatches = LocalNameMatches(record.name);
-    dataStart = unzGetCurrentFileZStreamPos64(Unz());
-    unzCloseCurrentFile(Unz());
-    if (!nameMatches) return false;
+  if (index != checkedIndex_ &&
+      static_cast<LocalCheck>(LocalVerdict(record, dataStart)) == LocalCheck::Damaged) {
+    return false;
   }
   stored_ = record.method == 0;
   if (!stored_) {
@@ -204,6 +259,7 @@ bool ZipReader::OpenData(int index, const CentralRecord& record) {
   }
   dataPosition_ = dataStart;
   compressedLeft_ = record.compressedSize;
+  streamEnded_ = dataEnded_ = dataChecked_ = false;
   open_ = OpenEntry{index, record.uncompressedSize, record.crc, 0, 0};
   return true;
 }
@@ -233,7 +289,10 @@ int ZipReader::Inflate(unsigned char* target, std::size_t size) {
       stream.avail_in = static_cast<uInt>(part);
     }
     const int result = inflate(&stream, Z_SYNC_FLUSH);
-    if (result == Z_STREAM_END) break;
+    if (result == Z_STREAM_END) {
+      streamEnded_ = true;
+      break;
+    }
     if (result != Z_OK) return result < 0 ? result : Z_DATA_ERROR;
   }
   return static_cast<int>(size - stream.avail_out);
@@ -253,8 +312,24 @@ int ZipReader::ReadData(void* buffer, std::size_t size) {
   return read;
 }
 
-bool ZipReader::DataIntact() const {
-  return open_.index >= 0 && open_.delivered == open_.expectedSize && open_.crc == open_.expectedCrc;
+// Called once the record's size is delivered: the stream must end there and
+// use up exactly the compressed bytes the record gives it.
+bool ZipReader::DataEndHere() {
+  if (stored_) return compressedLeft_ == 0;
+  if (!streamEnded_) {
+    unsigned char probe = 0;
+    if (Inflate(&probe, 1) != 0 || !streamEnded_) return false;
+  }
+  return compressedLeft_ == 0 && inflater_->avail_in == 0;
+}
+
+bool ZipReader::DataIntact() {
+  if (open_.index < 0 || open_.delivered != open_.expectedSize || open_.crc != open_.expectedCrc) return false;
+  if (!dataChecked_) {
+    dataEnded_ = DataEndHere();
+    dataChecked_ = true;
+  }
+  return dataEnded_;
 }
 
 void ZipReader::CloseData() {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "archive/zip_archive.h"
 #include "archive/zip_file_io.h"
+#include "archive/zip_records.h"
 #include "platform/filetime.h"
 
 struct z_stream_s;
@@ -28,6 +30,7 @@ struct CentralRecord {
   uint32_t crc = 0;
   uint64_t compressedSize = 0;
   uint64_t uncompressedSize = 0;
+  uint64_t localOffset = 0;  // of the local header, in the file
   uint32_t externalAttributes = 0;
   FileTime modified;
 };
@@ -68,9 +71,15 @@ class ZipReader {
   // The current entry's central record; false when it cannot be read.
   bool ReadRecord(CentralRecord& record);
   // ZR_OK when the current entry's local header agrees with its record (name,
-  // method, CRC-32, sizes) and its local extra field can be read; ZR_CORRUPT
-  // or ZR_READ otherwise.
+  // method, CRC-32, sizes, and the data descriptor where there is one) and
+  // its local extra field can be read; ZR_CORRUPT or ZR_READ otherwise. An
+  // entry whose data would start inside the data of the entry before it
+  // (one stream named by two records) is ZR_CORRUPT as well.
   ZipResult CheckLocalHeader(const CentralRecord& record);
+  // Whether the end records stand where a complete archive has them: the end
+  // record's comment ends with the file, and they count `entries` entries.
+  bool EndAgrees(uint64_t entries) const;
+  ArchiveShape Shape();
 
   // Opens the current entry's data (inflating when deflated); false when they
   // cannot be read (see HasReadableData) or the local header is unusable or
@@ -80,8 +89,10 @@ class ZipReader {
   // announces; 0 at its end, negative when its data cannot be read or
   // inflated (the compressed bytes running out before the end included).
   int ReadData(void* buffer, std::size_t size);
-  // Whether every byte the record announces has been delivered with its CRC-32.
-  bool DataIntact() const;
+  // Whether every byte the record announces has been delivered with its
+  // CRC-32, and the data end there: a deflate stream that goes on, or
+  // compressed bytes left over, mean the sizes lie.
+  bool DataIntact();
   void CloseData();
   const OpenEntry& Open() const { return open_; }
 
@@ -95,7 +106,11 @@ class ZipReader {
 
   ZipReader() = default;
   int CountByWalking();
-  bool LocalNameMatches(const std::string& name);
+  bool ReadAt(uint64_t offset, void* target, std::size_t size) const;
+  bool ReadWideFields(CentralRecord& record, std::span<const unsigned char> extra);
+  // The local header's verdict; `dataStart` set when it is not Damaged.
+  int LocalVerdict(const CentralRecord& record, uint64_t& dataStart);
+  bool DataEndHere();
   int ReadStored(unsigned char* target, std::size_t size);
   int Inflate(unsigned char* target, std::size_t size);
   void* Unz() const { return unz_.get(); }
@@ -104,6 +119,9 @@ class ZipReader {
   // minizip holds its address.
   std::unique_ptr<OpenedArchive> opened_ = std::make_unique<OpenedArchive>();
   std::unique_ptr<void, Closer> unz_;  // null: no central directory
+  std::string path_;
+  std::optional<ArchiveEnd> end_;
+  uint64_t fileSize_ = 0;
   int count_ = 0;
   int current_ = -1;  // -1: not positioned
   OpenEntry open_;
@@ -111,11 +129,18 @@ class ZipReader {
   // data start: opening its data then needs no second look at the header.
   int checkedIndex_ = -1;
   uint64_t checkedDataStart_ = 0;
+  // Where the data of the entry checked last end: the next entry's local
+  // header must come after them.
+  int endedIndex_ = -1;
+  uint64_t endedAt_ = 0;
   // The open entry's data are read here, not through minizip, so that one
   // inflate state serves every entry and each byte's CRC-32 is computed once.
   uint64_t dataPosition_ = 0;  // archive offset of the next compressed byte
   uint64_t compressedLeft_ = 0;
   bool stored_ = false;
+  bool streamEnded_ = false;  // the deflate stream reached its end
+  bool dataEnded_ = false;    // the data ended where the record says they do
+  bool dataChecked_ = false;  // dataEnded_ is known
   std::unique_ptr<z_stream_s, InflaterEnd> inflater_;
   std::vector<unsigned char> input_;  // compressed bytes being inflated
   std::vector<char> nameBuffer_;

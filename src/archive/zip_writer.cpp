@@ -34,6 +34,18 @@ constexpr std::size_t kChunkSize = 1 << 16;
 constexpr std::array<std::string_view, 8> kStoredSuffixes = {
     ".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
 
+// The classic 32-bit size fields end here; minizip writes an entry's sizes
+// into a ZIP64 field only when its local header reserved room for one.
+constexpr uint64_t kClassicSizeLimit = 0xFFFFFFFF;
+
+// Whether an entry of `length` bytes may need a ZIP64 field: deflate can grow
+// incompressible data by a little (zlib's deflateBound), so a deflated entry
+// reserves the field a little below 4 GiB.
+bool MayPass4GiB(uint64_t length, bool stored) {
+  const uint64_t growth = stored ? 0 : length / 4096 + length / 16384 + 64;
+  return length + growth >= kClassicSizeLimit;
+}
+
 // Feeds the entry's data to `write` in chunks; false when the source fails.
 using DataSource = std::function<bool(const std::function<bool(const void*, std::size_t)>& write)>;
 
@@ -48,7 +60,7 @@ struct Precompressed {
 // ZR_WRITE also when a write failed on the way, which minizip never learns of
 // (WriteFailure); LastError() is then that write's.
 ZipResult WriteEntry(zipFile zip, const WriteFailure& writeFailure, const std::string& name,
-                     FileTime modified, const DataSource& source,
+                     FileTime modified, const DataSource& source, uint64_t length,
                      std::optional<Precompressed> raw = std::nullopt) {
   zip_fileinfo info{};
   info.dosDate = DosDateTimeOf(modified);
@@ -56,11 +68,12 @@ ZipResult WriteEntry(zipFile zip, const WriteFailure& writeFailure, const std::s
   if (raw && raw->text) info.internal_fa = 1;
   const std::vector<unsigned char> timestamp = ExtendedTimestampField(modified);
   const bool stored = IsStoredByName(name);
+  const bool zip64 = MayPass4GiB(length, stored);
   const auto extraSize = static_cast<uInt>(timestamp.size());
   if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, timestamp.data(), extraSize, timestamp.data(),
                               extraSize, nullptr, stored ? 0 : Z_DEFLATED,
                               stored ? 0 : kDeflateLevel, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                              Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, 0) != ZIP_OK) {
+                              Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, zip64 ? 1 : 0) != ZIP_OK) {
     return ZR_WRITE;
   }
   const bool copied = source([zip](const void* data, std::size_t size) {
@@ -159,7 +172,7 @@ ZipResult ZipWriter::AddCompressed(const CompressedEntry& entry) {
   return Counted(WriteEntry(static_cast<zipFile>(zip_.get()), *writeFailure_, StoredName(entry.name),
                             FileTimeNow(),
                             MemorySource(entry.bytes.data(), entry.bytes.size()),
-                            Precompressed{entry.crc, entry.size, entry.text}));
+                            std::max<uint64_t>(entry.size, entry.bytes.size()), Precompressed{entry.crc, entry.size, entry.text}));
 }
 
 ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t length, Kind kind) {
@@ -173,14 +186,16 @@ ZipResult ZipWriter::Add(std::string_view name, const void* source, std::size_t 
 
   ZipResult result;
   if (kind == KindMemory) {
-    result = WriteEntry(zip, *writeFailure_, stored, FileTimeNow(), MemorySource(source, length));
+    result = WriteEntry(zip, *writeFailure_, stored, FileTimeNow(), MemorySource(source, length), length);
   } else {
     const std::string path = static_cast<const char*>(source);
     if (path.empty()) return ZR_NOFILE;
     platform::File file(path, platform::FileMode::ReadExisting);
     if (!file.IsOpen()) return ZR_NOFILE;
     const FileTime modified = FileLastWriteTime(path).value_or(FileTimeNow());
-    result = WriteEntry(zip, *writeFailure_, stored, modified, FileSource(file));
+    const int64_t size = platform::FileSize(path);
+    result = WriteEntry(zip, *writeFailure_, stored, modified, FileSource(file),
+                        size > 0 ? static_cast<uint64_t>(size) : 0);
   }
   return Counted(result);
 }

@@ -7,8 +7,9 @@ namespace tavrolunde::transfer {
 
 namespace {
 
-// Entries after the data entries other than the index entry: an archive
-// written by the export has none.
+// Entries after the data entries other than the index entry (an archive
+// written by the export has none), and end records that do not close the
+// file: an archive cut by a byte, or with bytes appended, is not sound.
 void CheckNothingOutsideIndex(IndexWalk& walk) {
   if (walk.IndexBytesLeft() > 0) {
     walk.Fail(kIndexEntryName,
@@ -24,15 +25,18 @@ void CheckNothingOutsideIndex(IndexWalk& walk) {
               "not in the index");
     return;
   }
+  if (!archive::EndRecordsAgree(walk.Archive())) {
+    walk.Fail("", "damaged or incomplete: its end records do not end the file or miscount its entries");
+  }
 }
 
 }  // namespace
 
 ArchiveLook ListArchive(
-    const std::string& archivePath, const std::string& tempDirectory,
+    const std::string& archivePath,
     const std::function<void(const IndexRecord&, const archive::EntryInfo&)>& each,
     const StopRequested& stopRequested) {
-  IndexWalk walk(archivePath, tempDirectory, false);
+  IndexWalk walk(archivePath, false);
   ArchiveLook look;
   IndexRecord record;
   archive::EntryInfo info;
@@ -40,21 +44,23 @@ ArchiveLook ListArchive(
     each(record, info);
     ++look.entries;
   }
+  if (!look.stopped) walk.CheckIndexEnd();
   look.fault = walk.Fault();
   return look;
 }
 
-ArchiveLook TestArchive(const std::string& archivePath, const std::string& tempDirectory,
-                        const StopRequested& stopRequested) {
-  IndexWalk walk(archivePath, tempDirectory, true);
+ArchiveLook TestArchive(const std::string& archivePath, const StopRequested& stopRequested) {
+  IndexWalk walk(archivePath, true);
   ArchiveLook look;
   IndexRecord record;
   archive::EntryInfo info;
   while (!(look.stopped = stopRequested()) && walk.Next(record, info)) {
     uint64_t delivered = 0;
-    const archive::ZipResult tested = archive::TestEntry(walk.Archive(), info.index, delivered);
+    bool overran = false;
+    const archive::ZipResult tested =
+        archive::TestEntry(walk.Archive(), info.index, delivered, overran);
     if (tested != archive::ZR_OK) {
-      walk.Fail(info.name, DataProblem(tested, delivered, info));
+      walk.Fail(info.name, DataProblem(tested, delivered, info, overran));
       break;
     }
     ++look.entries;

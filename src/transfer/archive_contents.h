@@ -1,7 +1,8 @@
 // Looking into a cache archive without importing it: its entries as the index
 // describes them, and a check of every entry's data and of the index against
-// the archive. Both stream: the index passes through a temporary file and each
-// entry's data through one small block, so an archive of any size fits.
+// the archive. Both stream: the index is unpacked as the records need it and
+// each entry's data pass through one small block, so an archive of any size
+// fits, and nothing is written anywhere.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,10 @@ using StopRequested = std::function<bool()>;
 
 // Calls `each` with every record and the data entry it names, in archive
 // order. The first fault ends the listing; the records before it have been
-// listed.
+// listed. The index entry is read to its end, so that a damaged one is a
+// fault even when all its records could be read.
 ArchiveLook ListArchive(
-    const std::string& archivePath, const std::string& tempDirectory,
+    const std::string& archivePath,
     const std::function<void(const IndexRecord&, const archive::EntryInfo&)>& each,
     const StopRequested& stopRequested);
 
@@ -36,8 +38,8 @@ ArchiveLook ListArchive(
 // among them, and checks the index against the archive as the import would
 // (each record names the data entry at its position, with a plausible size),
 // and that nothing stands outside the index: no bytes after its last record,
-// no entries after its data entries but the index entry itself.
-ArchiveLook TestArchive(const std::string& archivePath, const std::string& tempDirectory,
-                        const StopRequested& stopRequested);
+// no entries after its data entries but the index entry itself, and end
+// records that end the file and count every entry.
+ArchiveLook TestArchive(const std::string& archivePath, const StopRequested& stopRequested);
 
 }  // namespace tavrolunde::transfer

@@ -93,6 +93,27 @@ struct ImportRun {
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
 
+// Why the archive has no index entry (G), as list and test tell it: no ZIP
+// file, an archive cut short or damaged, or a whole archive of something else.
+std::string MissingIndexText(Session& session, archive::ArchiveHandle* archive) {
+  switch (archive::ShapeOf(archive)) {
+    case archive::ArchiveShape::NotZip:
+      return LookupText(session, "Not a ZIP file");
+    case archive::ArchiveShape::DamagedOrIncomplete:
+      return LookupText(session, "The archive is damaged or incomplete");
+    case archive::ArchiveShape::Whole:
+      break;
+  }
+  return LookupText(session, "It holds no cache archive index");
+}
+
+// H: the index entry's data are damaged. Its reason is the archive's, never
+// a system error left over from an unrelated call.
+void ShowIndexDamaged(Session& session, const std::string& archivePath) {
+  ShowErrorBox(session, LookupText(session, "Cannot unzip index file") + "\n" + archivePath +
+                            ": " + LookupText(session, "The archive is damaged or incomplete"));
+}
+
 // Whether the cache keeps its own entry for the record's URL. A lookup that
 // fails cannot tell, and an entry that may be newer is never overwritten.
 bool CacheKeepsItsEntry(Session& session, const IndexRecord& record) {
@@ -219,9 +240,8 @@ LoopEnd RunRecordLoop(ImportRun& run, uint32_t count) {
       return LoopEnd::Failed;
     }
     if (run.index.Failure() != archive::ZR_OK) {  // H, further into the index
-      const platform::ErrorCode code = platform::LastError();
-      ShowFailureBox(session, LookupText(session, "Cannot unzip index file"), run.archivePath, code);
-      run.outcome.Fail("Cannot unzip index file", run.archivePath, code);
+      ShowIndexDamaged(session, run.archivePath);
+      run.outcome.Fail("Cannot unzip index file", run.archivePath, 0);
       return LoopEnd::Failed;
     }
     if (read != RecordRead::Complete || info.name != record.entryName ||
@@ -285,11 +305,8 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::Archive& 
   if (archive::FindEntry(archive.get(), kIndexEntryName, true, indexEntry, indexInfo) !=
           archive::ZR_OK ||
       indexEntry == -1) {  // G
-    // A file that is no ZIP at all says so; a ZIP without an index names itself.
-    const bool notAZip = !archive::IsZipFile(archive.get());
-    const std::string details =
-        notAZip ? archivePath + ": " + LookupText(session, "Not a ZIP file") : archivePath;
-    ShowErrorBox(session, LookupText(session, "Cannot find index file") + "\n" + details);
+    ShowErrorBox(session, LookupText(session, "Cannot find index file") + "\n" + archivePath +
+                              ": " + MissingIndexText(session, archive.get()));
     failure = FailedOutcome("Cannot find index file", archivePath, 0);
     return nullptr;
   }
@@ -297,15 +314,17 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::Archive& 
   // The data entries are read while the index is still being read, and a
   // reader has one entry open at a time.
   archive::Archive dataReader = archive::OpenArchive(archivePath, 0, archive::KindFile);
-  std::unique_ptr<IndexEntrySource> index;
-  if (dataReader) {
-    index = std::make_unique<IndexEntrySource>(std::move(archive), indexEntry, claimedSize);
-    archive = std::move(dataReader);
-  }
-  if (!index || !index->Start()) {  // H
+  if (!dataReader) {  // F, for the second reader
     const platform::ErrorCode code = platform::LastError();
-    ShowFailureBox(session, LookupText(session, "Cannot unzip index file"), archivePath, code);
-    failure = FailedOutcome("Cannot unzip index file", archivePath, code);
+    ShowFailureBox(session, LookupText(session, "Cannot open ZIP file"), archivePath, code);
+    failure = FailedOutcome("Cannot open ZIP file", archivePath, code);
+    return nullptr;
+  }
+  auto index = std::make_unique<IndexEntrySource>(std::move(archive), indexEntry, claimedSize);
+  archive = std::move(dataReader);
+  if (!index->Start()) {  // H
+    ShowIndexDamaged(session, archivePath);
+    failure = FailedOutcome("Cannot unzip index file", archivePath, 0);
     return nullptr;
   }
   return index;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/last_error.h"
-#include "platform/temp_file.h"
+#include "platform/file.h"
 
 namespace tavrolunde::transfer {
 
@@ -43,8 +43,7 @@ bool PlausibleDataSize(const archive::EntryInfo& info, uint64_t archiveSize) {
          compressed * kMaxDeflateRatio + kSmallEntrySlack;
 }
 
-IndexWalk::IndexWalk(const std::string& archivePath, const std::string& tempDirectory,
-                     bool checkIndexData) {
+IndexWalk::IndexWalk(const std::string& archivePath, bool checkIndexData) {
   archive_ = archive::OpenArchive(archivePath, 0, archive::KindFile);
   if (!archive_) {
     Fail("", "cannot be opened: " + LastErrorText());
@@ -52,51 +51,65 @@ IndexWalk::IndexWalk(const std::string& archivePath, const std::string& tempDire
   }
   const int64_t archiveSize = platform::FileSize(archivePath);
   archiveSize_ = archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0;
-  ExtractIndex(tempDirectory, checkIndexData);
+  OpenIndex(archivePath, checkIndexData);
   if (!fault_) ReadHeader();
 }
 
-void IndexWalk::ExtractIndex(const std::string& tempDirectory, bool checkIndexData) {
+void IndexWalk::OpenIndex(const std::string& archivePath, bool checkIndexData) {
   archive::EntryInfo info;
   if (archive::FindEntry(archive_.get(), kIndexEntryName, true, indexEntry_, info) !=
           archive::ZR_OK ||
       indexEntry_ == -1) {
-    Fail("", std::string("no cache archive: it holds no entry ") + kIndexEntryName);
+    Fail("", MissingIndexReason(archive::ShapeOf(archive_.get())));
     return;
   }
-  uint64_t delivered = 0;
+  indexName_ = info.name;
   if (checkIndexData) {
-    const archive::ZipResult tested = archive::TestEntry(archive_.get(), indexEntry_, delivered);
+    uint64_t delivered = 0;
+    bool overran = false;
+    const archive::ZipResult tested =
+        archive::TestEntry(archive_.get(), indexEntry_, delivered, overran);
     if (tested != archive::ZR_OK) {
-      Fail(info.name, DataProblem(tested, delivered, info));
+      Fail(info.name, DataProblem(tested, delivered, info, overran));
       return;
     }
   }
-  indexFile_ = FileRemover(platform::CreateTempFile(tempDirectory, "tavrolunde"));
-  if (indexFile_.Empty()) {
-    Fail("", "no temporary file can be made in " + tempDirectory + ": " + LastErrorText());
+  archive::Archive indexReader = archive::OpenArchive(archivePath, 0, archive::KindFile);
+  if (!indexReader) {
+    Fail("", "cannot be opened: " + LastErrorText());
     return;
   }
-  std::string target = indexFile_.Path();
-  const archive::ZipResult extracted =
-      archive::ExtractEntry(archive_.get(), indexEntry_, target.data(), 0, archive::KindFile);
-  if (extracted != archive::ZR_OK) {
-    Fail(info.name, "cannot be extracted to " + target + ": " + archive::ZipResultText(extracted));
-    return;
-  }
-  const int64_t size = platform::FileSize(target);
-  index_ = platform::File(target, platform::FileMode::ReadExisting);
-  if (!index_.IsOpen() || size < 0) {
-    Fail(info.name, "cannot be read back from " + target + ": " + LastErrorText());
-    return;
-  }
-  bytesLeft_ = static_cast<uint64_t>(size);
+  bytesLeft_ = static_cast<uint64_t>(std::max<int64_t>(info.uncompressedSize, 0));
+  index_ = std::make_unique<IndexEntrySource>(std::move(indexReader), indexEntry_, bytesLeft_);
+  if (!index_->Start()) IndexFailed();
+}
+
+// The index's unpacking failed: the archive layer's reason, never a system
+// error left over from some other call.
+bool IndexWalk::IndexFailed() {
+  archive::EntryInfo info;
+  info.uncompressedSize = static_cast<int64_t>(index_->Unpacked());
+  return Fail(indexName_, DataProblem(index_->Failure(), index_->Unpacked(), info));
 }
 
 void IndexWalk::ReadHeader() {
-  FileIndexSource source(index_);
-  if (ReadIndexHeader(source, bytesLeft_, count_) == IndexHeader::Incompatible) {
+  if (ReadIndexHeader(*index_, bytesLeft_, count_) == IndexHeader::Incompatible) {
+    if (index_->Failure() != archive::ZR_OK) {
+      IndexFailed();
+      return;
+    }
     Fail(kIndexEntryName, std::string("not an index of version ") + kIndexVersionTag);
+  }
+}
+
+void IndexWalk::CheckIndexEnd() {
+  if (fault_ || !index_) return;
+  char sink[4096];
+  for (std::size_t done = 1; done > 0;) {
+    if (!index_->Read(sink, sizeof sink, done)) {
+      IndexFailed();
+      return;
+    }
   }
 }
 
@@ -109,8 +122,8 @@ int IndexWalk::EntryCount() const {
 bool IndexWalk::Next(IndexRecord& record, archive::EntryInfo& info) {
   if (fault_ || next_ >= count_) return false;
   const uint32_t k = next_++;
-  FileIndexSource source(index_);
-  const RecordRead read = ReadIndexRecord(source, bytesLeft_, record);
+  const RecordRead read = ReadIndexRecord(*index_, bytesLeft_, record);
+  if (index_->Failure() != archive::ZR_OK) return IndexFailed();
   if (read == RecordRead::Cut) return Fail(RecordLabel(k), "the index ends inside this record");
   if (read == RecordRead::Damaged) {
     return Fail(RecordLabel(k), "a length in this record is beyond the format's limits");
@@ -139,9 +152,24 @@ bool IndexWalk::Fail(std::string entry, std::string problem) {
   return false;
 }
 
+std::string MissingIndexReason(archive::ArchiveShape shape) {
+  switch (shape) {
+    case archive::ArchiveShape::NotZip:
+      return "not a ZIP file";
+    case archive::ArchiveShape::DamagedOrIncomplete:
+      return "damaged or incomplete: its ZIP directory is missing, cut or unreadable";
+    case archive::ArchiveShape::Whole:
+      break;
+  }
+  return std::string("holds no cache archive index (no entry ") + kIndexEntryName + ")";
+}
+
 std::string DataProblem(archive::ZipResult result, uint64_t delivered,
-                        const archive::EntryInfo& info) {
+                        const archive::EntryInfo& info, bool overran) {
   const auto stated = static_cast<uint64_t>(std::max<int64_t>(info.uncompressedSize, 0));
+  if (result == archive::ZR_CORRUPT && overran) {
+    return "its data go on past their stated size of " + std::to_string(stated) + " bytes";
+  }
   if (result == archive::ZR_CORRUPT && delivered != stated) {
     return "its data give " + std::to_string(delivered) + " bytes, its stated size is " +
            std::to_string(stated);

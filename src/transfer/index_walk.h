@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "archive/zip_archive.h"
-#include "platform/file.h"
-#include "transfer/file_remover.h"
+#include "transfer/index_entry_source.h"
 #include "transfer/index_file.h"
 
 namespace tavrolunde::transfer {
@@ -28,17 +28,22 @@ bool PlausibleDataSize(const archive::EntryInfo& info, uint64_t archiveSize);
 
 // What is wrong with an entry's data, from what archive::TestEntry found.
 std::string DataProblem(archive::ZipResult result, uint64_t delivered,
-                        const archive::EntryInfo& info);
+                        const archive::EntryInfo& info, bool overran = false);
+
+// Why an archive without an index entry has none, in the words of list and
+// test: no ZIP file, a damaged or incomplete archive, or a whole archive
+// that is no cache archive.
+std::string MissingIndexReason(archive::ArchiveShape shape);
 
 class IndexWalk {
  public:
-  // Opens the archive, finds its index entry ignoring case and extracts it
-  // into a new temporary file in `tempDirectory`, removed again when the walk
-  // ends. `checkIndexData` first reads the index entry through to its end, so
-  // that damaged index data are named as such rather than as a failed
-  // extraction. Fault() tells whether all of that worked.
-  IndexWalk(const std::string& archivePath, const std::string& tempDirectory,
-            bool checkIndexData);
+  // Opens the archive, finds its index entry ignoring case and opens it to be
+  // unpacked as the records need it, through a second reader of the archive:
+  // nothing is written anywhere, so a walk that is killed leaves nothing.
+  // `checkIndexData` first reads the index entry through to its end, so that
+  // damaged index data are named before any record. Fault() tells whether
+  // all of that worked.
+  IndexWalk(const std::string& archivePath, bool checkIndexData);
 
   const std::optional<ArchiveFault>& Fault() const { return fault_; }
   uint32_t Count() const { return count_; }
@@ -51,16 +56,20 @@ class IndexWalk {
   // The next record and the entry it names; false at the end of the records
   // and at a fault (the first fault stays).
   bool Next(IndexRecord& record, archive::EntryInfo& info);
+  // Reads what is left of the index entry, so that its CRC-32 is checked
+  // (list reads no data entry, but must not list an index that is damaged).
+  void CheckIndexEnd();
   // Sets the fault unless one is set already; always false, for returning.
   bool Fail(std::string entry, std::string problem);
 
  private:
-  void ExtractIndex(const std::string& tempDirectory, bool checkIndexData);
+  void OpenIndex(const std::string& archivePath, bool checkIndexData);
   void ReadHeader();
+  bool IndexFailed();
 
   archive::Archive archive_;
-  FileRemover indexFile_;
-  platform::File index_;
+  std::unique_ptr<IndexEntrySource> index_;
+  std::string indexName_;
   uint64_t archiveSize_ = 0;
   uint64_t bytesLeft_ = 0;
   int indexEntry_ = -1;

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "archive/zip_archive.h"
+#include "archive/zip_file_io.h"
 #include "zip_test_support.h"
 
 namespace tavrolunde::archive {
@@ -246,6 +247,88 @@ with zipfile.ZipFile(target, "w") as archive:
     ExpectReadsBack(archive_, files_, scratch_);
   }
 }
+
+namespace zip64 {
+
+namespace {
+
+// Writes an archive whose every size and offset is given in ZIP64 extra
+// fields (the classic fields hold 0xFFFFFFFF), with ZIP64 end records, as
+// writers do for archives past 4 GiB; zipfile must accept it as it stands.
+constexpr const char* kZip64Maker = R"(import struct, sys, zlib
+entries = [(b"page.html", b"<html>" + b"a" * 5000 + b"</html>", 8),
+           (b"noise.bin", bytes(range(256)) * 40, 0)]
+out, central = bytearray(), bytearray()
+for name, data, method in entries:
+    packed = zlib.compress(data, 9)[2:-4] if method == 8 else data
+    crc, offset = zlib.crc32(data), len(out)
+    local_extra = struct.pack("<HHQQ", 1, 16, len(data), len(packed))
+    out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 45, 0, method, 0, 0x21, crc,
+                       0xFFFFFFFF, 0xFFFFFFFF, len(name), len(local_extra)) + name + local_extra + packed
+    extra = struct.pack("<HHQQQ", 1, 24, len(data), len(packed), offset)
+    central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 45, 45, 0, method, 0, 0x21, crc,
+                           0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra), 0, 0, 0, 0x20,
+                           0xFFFFFFFF) + name + extra
+start = len(out)
+out += central
+end64 = len(out)
+out += struct.pack("<IQHHIIQQQQ", 0x06064b50, 44, 45, 45, 0, 0, len(entries), len(entries),
+                   len(central), start)
+out += struct.pack("<IIQI", 0x07064b50, 0, end64, 1)
+out += struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+open(sys.argv[1], "wb").write(out)
+import zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None and [i.file_size for i in z.infolist()] == [len(e[1]) for e in entries]
+)";
+
+}  // namespace
+
+TEST(Zip64, SizesAndOffsetsOfTheExtraFieldAreRead) {
+  REQUIRE_TOOL("python3");
+  TempFolder folder;
+  const std::string script = folder.File("make.py");
+  const std::string path = folder.File("zip64.zip");
+  const std::string log = folder.File("tool.log");
+  WriteBytes(script, kZip64Maker);
+  ASSERT_EQ(RunCommand("python3 " + Quoted(script) + " " + Quoted(path), log), 0) << ReadBytes(log);
+  std::string noise;
+  for (int i = 0; i < 40; ++i) {
+    for (int b = 0; b < 256; ++b) noise += static_cast<char>(b);
+  }
+  ExpectReadsBack(path, {{"page.html", "<html>" + std::string(5000, 'a') + "</html>"}, {"noise.bin", noise}},
+                  folder.File("scratch.tmp"));
+  const Archive reader = OpenArchive(path, 0, KindFile);
+  uint64_t delivered = 0;
+  EXPECT_EQ(TestEntry(reader.get(), 1, delivered), ZR_OK);
+  EXPECT_EQ(delivered, noise.size());
+}
+
+// Entries that start past 4 GiB: the writer starts behind a hole (the test
+// seam), so the offsets are real but the disk holds only the entries. 7z
+// looks for an archive only near the start of a file, so it is left to the
+// real export past 4 GiB (bench/big_archive.sh).
+TEST(Zip64, EntriesPast4GiBWriteAndReadBackInOtherTools) {
+  TempFolder folder;
+  const std::string path = folder.File("far.zip");
+  const std::string log = folder.File("tool.log");
+  const std::vector<NamedBytes> entries = {
+      {"page.html", TextBytes(70000)}, {"noise.bin", NoiseBytes(30000, 3)}, {"tavrolunde_index.dat", TextBytes(900)}};
+  SetWriteStartForTests(uint64_t{0x100000000} + 12345);
+  WriteArchive(path, entries);
+  SetWriteStartForTests(0);
+  ExpectReadsBack(path, entries, folder.File("scratch.tmp"));
+  if (ToolAvailable("python3")) {
+    EXPECT_EQ(RunCommand("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                         "sys.exit(len(z.infolist()) != 3 or z.testzip() is not None)\" " + Quoted(path), log), 0)
+        << ReadBytes(log);
+  }
+  if (ToolAvailable("unzip")) {
+    EXPECT_EQ(RunCommand("unzip -t " + Quoted(path), log), 0) << ReadBytes(log);
+  }
+}
+
+}  // namespace zip64
 
 }  // namespace
 }  // namespace tavrolunde::archive

@@ -11,7 +11,7 @@ namespace {
 
 // Python: copies the archive argv[1] to argv[2], damaged as argv[3] says.
 constexpr const char* kDamage = R"(
-import struct, sys, zipfile
+import struct, sys, zipfile, zlib
 source, target, how = sys.argv[1:4]
 
 def flip_data_byte(path, name):
@@ -37,11 +37,36 @@ def grow_stated_size(path, name):
     with open(path, 'wb') as f:
         f.write(data)
 
+def shrink_stated_size(path, name, size):
+    # Headers that claim the first `size` bytes, with their CRC-32: only the
+    # stream itself tells that it goes on.
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+        crc = zlib.crc32(z.read(name)[:size])
+    with open(path, 'r+b') as f:
+        data = bytearray(f.read())
+    central = data.index(name.encode(), data.index(b'PK\x01\x02')) - 46
+    for at in (info.header_offset + 14, central + 16):
+        struct.pack_into('<I', data, at, crc)
+        struct.pack_into('<I', data, at + 8, size)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+if how in ('cut-half', 'cut-last-byte', 'appended-byte'):
+    data = open(source, 'rb').read()
+    cut = {'cut-half': data[:len(data) // 2], 'cut-last-byte': data[:-1],
+           'appended-byte': data + b'\0'}[how]
+    open(target, 'wb').write(cut)
+    sys.exit(0)
+if how == 'empty-zip':
+    zipfile.ZipFile(target, 'w').close()
+    sys.exit(0)
+
 with zipfile.ZipFile(source) as z:
     entries = [(i.filename, z.read(i)) for i in z.infolist()]
 index_name, index = entries[-1]
 count = struct.unpack('<I', index[4:8])[0]
-method = zipfile.ZIP_STORED if how == 'flip-stored' else zipfile.ZIP_DEFLATED
+method = zipfile.ZIP_STORED if how in ('flip-stored', 'crc-index') else zipfile.ZIP_DEFLATED
 if how == 'count-plus-one':
     entries[-1] = (index_name, index[:4] + struct.pack('<I', count + 1) + index[8:])
 elif how == 'trailing-bytes':
@@ -57,6 +82,10 @@ if how.startswith('flip'):
     flip_data_byte(target, entries[0][0])
 if how == 'grown-size':
     grow_stated_size(target, entries[0][0])
+if how == 'shrunk-size':
+    shrink_stated_size(target, entries[2][0], 1000)
+if how == 'crc-index':
+    flip_data_byte(target, index_name)
 )";
 
 // 2026-12-13T23:04:31Z and 2024-02-29T12:00:00Z as FILETIMEs.
@@ -128,6 +157,9 @@ TEST_F(ArchiveCommandsTest, TestPassesASoundArchiveWithoutAProfile) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
+constexpr const char* kDamagedOrIncomplete =
+    "damaged or incomplete: its ZIP directory is missing, cut or unreadable";
+
 struct Fault {
   std::string how;     // see kDamage; "" for an archive made here
   std::string archive;
@@ -144,7 +176,14 @@ TEST_F(ArchiveCommandsTest, TestNamesTheFirstFault) {
       {"extra-entry", "", "stray.txt: not in the index"},
       {"renamed", "", "c[1]_3.html: the index puts it at position 3, where the archive "
                       "holds renamed.html"},
-      {"", Work("text.zip"), "no cache archive: it holds no entry tavrolunde_index.dat"},
+      {"shrunk-size", "", "c[1]_3.html: its data go on past their stated size of 1000 bytes"},
+      {"crc-index", "", "tavrolunde_index.dat: its data do not match their CRC-32"},
+      {"cut-half", "", kDamagedOrIncomplete},
+      {"cut-last-byte", "", kDamagedOrIncomplete},
+      {"appended-byte", "",
+       "damaged or incomplete: its end records do not end the file or miscount its entries"},
+      {"empty-zip", "", "holds no cache archive index (no entry tavrolunde_index.dat)"},
+      {"", Work("text.zip"), "not a ZIP file"},
       {"", Work("missing.zip"), "cannot be opened: No such file or directory"},
   };
   for (const Fault& fault : faults) {
@@ -156,6 +195,42 @@ TEST_F(ArchiveCommandsTest, TestNamesTheFirstFault) {
     EXPECT_EQ(result.err, "Error: " + archive + ": " + fault.error + "\n");
     EXPECT_TRUE(TempFiles().empty());
   }
+}
+
+// list reads no data entry, but names the same causes as test where the
+// index itself or the archive's directory is what is wrong.
+TEST_F(ArchiveCommandsTest, ListFailsWhereItCannotReadTheIndex) {
+  const Fault faults[] = {
+      {"crc-index", "", "tavrolunde_index.dat: its data do not match their CRC-32"},
+      {"cut-half", "", kDamagedOrIncomplete},
+      {"cut-last-byte", "", kDamagedOrIncomplete},
+      {"empty-zip", "", "holds no cache archive index (no entry tavrolunde_index.dat)"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.how);
+    const std::string archive = Damaged(fault.how);
+    const ProgramResult result = RunWithoutProfile({"list", archive});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Error: " + archive + ": " + fault.error + "\n");
+  }
+}
+
+// Headers that claim less than the stream holds: test names it, and import
+// refuses the entry and keeps what the cache held.
+TEST_F(ArchiveCommandsTest, AStreamLongerThanItsStatedSizeIsDamage) {
+  const std::string archive = Damaged("shrunk-size");
+  FolderProfile target;
+  // Older than the archive's entry, so the import tries to replace it.
+  target.AddEntry("http://example.org/\x1b]0;owned\x07/c.html", "old");
+  const ProgramResult imported = Run(target, {"import", archive, "--no-report"});
+  EXPECT_EQ(imported.exitCode, 1) << imported.err;
+  bool seen = false;
+  for (const platform::CacheEntryInfo& entry : target.Entries()) {
+    if (!entry.url.ends_with("c.html")) continue;
+    seen = true;
+    EXPECT_EQ(ReadFileBytes(entry.localFileName), "old");
+  }
+  EXPECT_TRUE(seen);
 }
 
 // A bit flipped inside deflated data breaks either the inflation or the

@@ -28,6 +28,26 @@ with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], 'w') a
     target.writestr(names[-1], source.read(names[-1]))
 )";
 
+// Python: writes the archives that are cut short, empty, or whose index
+// entry fails its CRC-32, from the archive argv[1] into the folder argv[2].
+constexpr const char* kWriteDamaged = R"(
+import os, sys, zipfile
+source, folder = sys.argv[1:3]
+data = open(source, 'rb').read()
+open(os.path.join(folder, 'cut.zip'), 'wb').write(data[:-100])
+zipfile.ZipFile(os.path.join(folder, 'empty.zip'), 'w').close()
+crc_index = os.path.join(folder, 'crcindex.zip')
+with zipfile.ZipFile(source) as z, zipfile.ZipFile(crc_index, 'w') as out:
+    for info in z.infolist():
+        out.writestr(info.filename, z.read(info))
+    index = out.getinfo('tavrolunde_index.dat')
+with open(crc_index, 'r+b') as f:
+    f.seek(index.header_offset + 30 + len(index.filename) + 9)
+    byte = f.read(1)[0]
+    f.seek(-1, 1)
+    f.write(bytes([byte ^ 0x01]))
+)";
+
 class ErrorPathsTest : public CliTest {
  protected:
   void SetUp() override {
@@ -53,10 +73,16 @@ TEST_F(ErrorPathsTest, ImportOfABrokenArchiveFailsWithItsMessage) {
   WriteFileBytes(Work("text.zip"), "This is a plain text file, not an archive.\n");
   ASSERT_EQ(RunPython(kWriteIndexOnly, {Work("v002.zip"), "b'v002\\x00\\x00\\x00\\x00'"}).exitCode, 0);
   ASSERT_EQ(RunPython(kRenameDataEntries, {Work("good.zip"), Work("damaged.zip")}).exitCode, 0);
+  ASSERT_EQ(RunPython(kWriteDamaged, {Work("good.zip"), Work("")}).exitCode, 0);
 
   const BrokenArchive cases[] = {
       {"missing.zip", "Cannot open ZIP file", ": No such file or directory"},
       {"text.zip", "Cannot find index file", ": Not a ZIP file"},
+      {"cut.zip", "Cannot find index file", ": The archive is damaged or incomplete"},
+      {"empty.zip", "Cannot find index file", ": It holds no cache archive index"},
+      // The reason is the archive's, not an error left over from reading the
+      // profile's missing settings file.
+      {"crcindex.zip", "Cannot unzip index file", ": The archive is damaged or incomplete"},
       {"v002.zip", "Incompatible version of cache file", nullptr},
       {"damaged.zip", "Index is damaged", nullptr},
   };

@@ -25,7 +25,7 @@ constexpr std::string_view kTrimmedByReader = " \t\"'";
 constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Tavrolunde developers";
 
 // Every key the program looks up.
-constexpr std::array<std::string_view, 60> kKeys = {
+constexpr std::array<std::string_view, 62> kKeys = {
     "LanguageName", "File", "FileExport", "FileImport", "FileExit", "Options", "Low priority",
     "Language", "Don't generate a report", "Show all URLs in a report",
     "Use system colors in a report", "Shut down Windows when done", "Help", "About", "Path",
@@ -37,7 +37,8 @@ constexpr std::array<std::string_view, 60> kKeys = {
     "Seeking cache", "Sorting", "Reading cache contents", "Clearing list", "License",
     "Exported %1 entries", "Stopped after %1 of %2 entries",
     "Restored %1 entries, kept %2 as new or newer, skipped %3", "The existing archive was kept",
-    "Not a ZIP file", "1 entry", "%1 entries", "Exported %1 to %2",
+    "Not a ZIP file", "The archive is damaged or incomplete",
+    "It holds no cache archive index", "1 entry", "%1 entries", "Exported %1 to %2",
     "Stopped: %1 holds the %2 exported so far", "Restored %1 from %2",
     "Stopped: restored %1 from %2", ", kept %1 that the cache held as new or newer",
     ", skipped %1", "Report: %1", "The existing archive %1 was kept.", "Stopped.",

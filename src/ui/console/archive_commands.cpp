@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/temp_file.h"
 #include "platform/terminal.h"
 #include "transfer/archive_contents.h"
 #include "ui/console/help_text.h"
@@ -73,8 +72,8 @@ int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) 
   return kExitFailed;
 }
 
-// The first Ctrl-C stops between two entries, so that the temporary index
-// file is removed; a second one ends the program at once.
+// The first Ctrl-C stops between two entries; a second one ends the program
+// at once (which leaves nothing: the commands write no file).
 bool Interrupted() { return platform::InterruptCount() > 0; }
 
 int Stopped() {
@@ -88,7 +87,7 @@ int RunList(const std::string& archivePath) {
   platform::CatchInterrupts();
   uint64_t bytes = 0;
   const transfer::ArchiveLook look = transfer::ListArchive(
-      archivePath, platform::TempDirectory(),
+      archivePath,
       [&](const transfer::IndexRecord& record, const archive::EntryInfo& info) {
         Print(stdout, EntryLine(record, info));
         bytes += static_cast<uint64_t>(info.uncompressedSize);
@@ -103,7 +102,7 @@ int RunList(const std::string& archivePath) {
 int RunTest(const std::string& archivePath) {
   platform::CatchInterrupts();
   const transfer::ArchiveLook look =
-      transfer::TestArchive(archivePath, platform::TempDirectory(), Interrupted);
+      transfer::TestArchive(archivePath, Interrupted);
   if (look.stopped) return Stopped();
   if (look.fault) return Failed(archivePath, *look.fault);
   Print(stdout, EscapedText(archivePath) + ": " + Entries(look.entries) + " OK");
