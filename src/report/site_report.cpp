@@ -64,13 +64,8 @@ JobOutcome WriteSiteReport(Session& session) {
   SiteList list;
   PageScan scan;
   JobOutcome outcome;
-  // The earlier report is listed but never scanned: its file goes before the
-  // listing is written, so it is never a page.
-  const auto scanUnlessEarlierReport = [&scan](SiteEntry& entry) {
-    if (entry.url != ReportUrl) scan.Add(entry);
-  };
   // An enumeration error has been shown; the report tells what was found.
-  if (!CollectSiteList(session, list, scanUnlessEarlierReport)) {
+  if (!CollectSiteList(session, list, [&scan](SiteEntry& entry) { scan.Add(entry); })) {
     outcome.Fail("Error", "", platform::LastError());
   }
   if (list.Empty()) {

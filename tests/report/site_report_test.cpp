@@ -238,16 +238,14 @@ TEST_F(SiteReportTest, NonPagesOnlyWithShowAllUrls) {
 
   profile_.session().options.ShowAllURLs = 8;
   const std::string withAll = Run();
-  // The first report is an entry of the cache too; it was removed before the
-  // listing, so it has no file left and shows as a non-page.
+  // The first report is an entry of the cache too, but no cache content: it
+  // is not listed even among all URLs.
   EXPECT_EQ(ColouredBody(withAll), Heading("http://img.example", "img.example") +
                                        SmallLine("http://img.example/a.gif") +
                                        SmallLine("http://img.example/b.png") +
                                        SmallLine("http://img.example/empty.htm") +
                                        SmallLine("http://img.example/short.htm") +
-                                       SmallLine("http://img.example/style.CSS") +
-                                       Heading("http://tavrolunde-report", "tavrolunde-report") +
-                                       SmallLine(kReportUrl) + kListEndAndFooter);
+                                       SmallLine("http://img.example/style.CSS") + kListEndAndFooter);
 }
 
 TEST_F(SiteReportTest, TitlesFromAwkwardFiles) {
@@ -306,8 +304,10 @@ TEST_F(SiteReportTest, EmptyListWritesNothingAndOpensNothing) {
             (std::vector<std::string>{LookupText(profile_.session(), "Seeking cache"), ""}));
 }
 
-TEST_F(SiteReportTest, SecondReportReplacesTheFirstAndListsIt) {
+TEST_F(SiteReportTest, SecondReportReplacesTheFirstAndNeverListsIt) {
   Page("http://one.example/", "One");
+  // A report site page that an archive brought along is not listed either.
+  profile_.AddEntry("HTTP://Tavrolunde-Report/old.htm", HtmlWithTitle("Old report"));
   Run();
   const std::string firstFile = ReportFile();
   const std::string withoutAll = Run();
@@ -316,9 +316,8 @@ TEST_F(SiteReportTest, SecondReportReplacesTheFirstAndListsIt) {
   EXPECT_FALSE(testing::ReadFileBytes(firstFile).size());
   profile_.session().options.ShowAllURLs = 8;
   const std::string withAll = Run();
-  EXPECT_EQ(ColouredBody(withAll), Heading("http://one.example", "one.example") + IndexLine("http://one.example/", "One") +
-                                       Heading("http://tavrolunde-report", "tavrolunde-report") +
-                                       SmallLine(kReportUrl) + kListEndAndFooter);
+  EXPECT_EQ(ColouredBody(withAll),
+            Heading("http://one.example", "one.example") + IndexLine("http://one.example/", "One") + kListEndAndFooter);
   int reports = 0;
   for (const auto& entry : profile_.Entries()) reports += entry.url == kReportUrl ? 1 : 0;
   EXPECT_EQ(reports, 1);
