@@ -17,6 +17,7 @@ packages=(
   mingw-w64-tools libz-mingw-w64-dev googletest wine64 wine dpkg-dev
   desktop-file-utils qt6-translations-l10n
   clang libclang-rt-dev
+  locales
 )
 
 # Debian's minizip source package carries security fixes that the copy in
@@ -76,4 +77,10 @@ if [ ! -f "$minizip_folder/zip.c" ]; then
   rm -rf "$minizip_folder"
   mkdir -p "$(dirname "$minizip_folder")"
   mv "$work"/minizip-*/ "$minizip_folder"
+fi
+
+# The console test of a German system reason needs a German locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
