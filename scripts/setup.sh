@@ -32,7 +32,7 @@ test_packages=(
   zip unzip p7zip-full python3 sqlite3 time
   xvfb xauth wine64 wine
   clang libclang-rt-dev
-  bash-completion zsh man-db chromium
+  bash-completion zsh man-db chromium locales
 )
 
 case "$purpose" in
@@ -64,7 +64,13 @@ if $needs_minizip_sources && [ ! -f "$minizip_folder/zip.c" ]; then
   fetch_minizip=true
 fi
 
-if [ ${#missing[@]} -eq 0 ] && ! $fetch_minizip; then
+# The console test of a German system reason needs a German locale.
+needs_german_locale=false
+if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  needs_german_locale=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && ! $fetch_minizip && ! $needs_german_locale; then
   exit 0
 fi
 
@@ -107,4 +113,9 @@ if $fetch_minizip; then
   rm -rf "$minizip_folder"
   mkdir -p "$(dirname "$minizip_folder")"
   mv "$work"/minizip-*/ "$minizip_folder"
+fi
+
+if $needs_german_locale; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -1,6 +1,7 @@
 // The start-up count of the cache size. The total wraps at 32 bits like the
 // size field it adds up, and the status line is formatted without the user's
-// locale so that it always shows a point as the decimal separator.
+// locale: its decimal separator is the one of the program's language ("0,30 MB"
+// in German), which need not be the locale's.
 #include "app/cache_size.h"
 
 #include <array>
@@ -29,7 +30,15 @@ std::string CacheSizeText(Session& session, uint32_t total) {
   std::array<char, 64> digits{};
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(),
                                     total / kBytesPerMegabyte, std::chars_format::fixed, 2);
-  return LookupText(session, "Cache size") + " = " + std::string(digits.data(), result.ptr) + " MB";
+  std::string number(digits.data(), result.ptr);
+  constexpr std::string_view kSeparatorKey = "DecimalSeparator";
+  const std::string separator = LookupText(session, kSeparatorKey);
+  if (separator != kSeparatorKey && !separator.empty()) {
+    if (const std::size_t point = number.find('.'); point != std::string::npos) {
+      number.replace(point, 1, separator);
+    }
+  }
+  return LookupText(session, "Cache size") + " = " + number + " MB";
 }
 
 }  // namespace tavrolunde::app

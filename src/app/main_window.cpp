@@ -142,7 +142,9 @@ void MainWindow::BrowseForArchive() {
   if (!path.empty()) session_.window->SetControlText(ids::kPathField, path);
 }
 
-void MainWindow::ShowAboutBox() { session_.window->ShowAboutBox(LookupText(session_, "License")); }
+void MainWindow::ShowAboutBox() {
+  session_.window->ShowAboutBox(LookupText(session_, "About Tavrolunde"), LookupText(session_, "License"));
+}
 
 void MainWindow::Close() {
   platform::Window& window = *session_.window;

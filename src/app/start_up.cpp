@@ -23,6 +23,7 @@ StartState StartWithoutWindow(Session& session) {
     session.languageFile = lang::ChooseStartLanguage(start.languages, storedLanguage,
                                                      platform::UserLanguageEnglishName());
   }
+  lang::MatchSystemTexts(session);
   return start;
 }
 

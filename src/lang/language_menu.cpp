@@ -7,6 +7,7 @@
 
 #include "session/control_ids.h"
 #include "lang/lookup_text.h"
+#include "platform/locale.h"
 #include "platform/paths.h"
 #include "text/ascii.h"
 
@@ -120,12 +121,21 @@ void ApplyInterfaceTexts(Session& session) {
   window.DrawMenuBar();
 }
 
+void MatchSystemTexts(const Session& session) {
+  std::string_view stem = session.languageFile;
+  const std::size_t extension = ascii::Lowercased(stem).find(".lng");
+  if (extension != std::string::npos) stem = stem.substr(0, extension);
+  platform::SetSystemTextsInUserLanguage(
+      ascii::EqualsIgnoringCase(stem, platform::UserLanguageEnglishName()));
+}
+
 bool OnLanguageCommand(Session& session, const LanguageList& languages, int command) {
   if (command < ids::kCmdFirstLanguage || command > ids::kCmdLastLanguage) return false;
   const std::size_t position = static_cast<std::size_t>(command - ids::kCmdFirstLanguage);
   if (position >= languages.size()) return false;
   session.window->CheckMenuRadioItem(ids::kCmdFirstLanguage, ids::kCmdLastLanguage, command);
   session.languageFile = languages[position];
+  MatchSystemTexts(session);
   ApplyInterfaceTexts(session);
   return true;
 }

@@ -50,6 +50,11 @@ void MarkCurrentLanguage(Session& session, const LanguageList& languages);
 // controls from the current language (18 lookups). Check marks are kept.
 void ApplyInterfaceTexts(Session& session);
 
+// The system's own texts (error reasons) come in the user's language only
+// while the current language file is named after it ("german.lng" for German),
+// else in English, so that a line never mixes two languages.
+void MatchSystemTexts(const Session& session);
+
 // Commands 10000 to 10030 switch to the language at position command - 10000.
 // False (nothing done) for other commands and for positions past the list.
 bool OnLanguageCommand(Session& session, const LanguageList& languages, int command);

@@ -14,6 +14,12 @@ std::string UserLanguageEnglishName();
 std::string FormatTimeNoSeconds(std::time_t when);
 std::string FormatShortDate(std::time_t when);
 
+// Whether system texts (error reasons) come in the user's own language or in
+// English: the program's texts are in one language at a time, so the user's
+// language is used only while the program speaks it. On at start.
+void SetSystemTextsInUserLanguage(bool usersOwn);
+bool SystemTextsInUserLanguage();
+
 // The name, as HTML declares it, of the 8-bit character set that texts on
 // this system are in: "UTF-8" on Linux.
 std::string CodePageCharsetName();

@@ -82,8 +82,9 @@ class Window {
                                     const std::vector<FileFilter>& filters,
                                     const std::string& defaultExtension) = 0;
 
-  // Modal About box showing this licence text; returns when it is closed.
-  virtual void ShowAboutBox(const std::string& licenceText) = 0;
+  // Modal About box with this title, showing this licence text; returns when
+  // it is closed.
+  virtual void ShowAboutBox(const std::string& title, const std::string& licenceText) = 0;
 
   // Shows the window on screen.
   virtual void Show() = 0;

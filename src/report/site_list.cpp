@@ -7,6 +7,7 @@
 
 #include "feedback/job_feedback.h"
 #include "platform/cache_walk.h"
+#include "report/site_report.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::report {
@@ -51,6 +52,11 @@ std::size_t WebPrefixLength(std::string_view url) {
   return 0;
 }
 
+bool IsReportSite(std::string_view url) {
+  static const Site reportSite = SiteOfUrl(ReportUrl);
+  return CompareFolded(SiteOfUrl(url).text, reportSite.text) == 0;
+}
+
 bool CollectSiteList(Session& session, SiteList& list,
                      const std::function<void(SiteEntry&)>& listed) {
   list.Clear();
@@ -58,6 +64,7 @@ bool CollectSiteList(Session& session, SiteList& list,
       *session.cache,
       [&list, &listed](const platform::CacheEntryInfo& entry) {
         if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
+        if (IsReportSite(entry.url)) return;
         SiteEntry& added = list.Append(entry.url, entry.localFileName);
         if (listed) listed(added);
       },

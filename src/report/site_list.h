@@ -80,6 +80,10 @@ Site SiteOfUrl(std::string_view url);
 // Contains "/index.htm" (letters folded) anywhere, or ends in "/".
 bool IsIndexUrl(std::string_view url);
 
+// The site the program's own report is stored under (ReportUrl): the report is
+// not cache content, so no report lists it and no export takes it.
+bool IsReportSite(std::string_view url);
+
 // Length of the web scheme prefix that `url` begins with ("http://" 7,
 // "https://" 8, "gopher://" 9), or 0 for any other scheme.
 std::size_t WebPrefixLength(std::string_view url);

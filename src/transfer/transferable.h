@@ -1,5 +1,5 @@
 // Which cache entries travel: non-empty files below 4 GiB of web, gopher and
-// cookie URLs, except sparse entries.
+// cookie URLs, except sparse entries and the program's own site report.
 #pragma once
 
 #include "platform/url_cache.h"

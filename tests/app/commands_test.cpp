@@ -101,10 +101,12 @@ TEST_F(CommandTest, AboutFromTheMenuAndTheSystemMenu) {
   mainWindow.OnCommand(ids::kCmdAbout);
   EXPECT_EQ(window().Calls().back(), "ShowAboutBox()");
   EXPECT_EQ(window().AboutText(), "First paragraph.\r\n\r\nSecond paragraph.");
+  EXPECT_EQ(window().AboutTitle(), "About Tavrolunde");
 
-  mainWindow.OnCommand(10001);  // the licence follows the language
+  mainWindow.OnCommand(10001);  // the title and the licence follow the language
   mainWindow.OnSystemCommand(ids::kCmdAbout);
   EXPECT_EQ(window().AboutText(), "Lizenz");
+  EXPECT_EQ(window().AboutTitle(), "Über Tavrolunde");
 
   const std::size_t from = CallCount();
   for (int command : {0xF060 /* close */, 0xF020 /* minimize */, ids::kCmdExit}) {

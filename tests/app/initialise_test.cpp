@@ -202,6 +202,20 @@ TEST_F(AppTest, CacheSizeTextHasTwoDecimalsAndAPoint) {
   std::setlocale(LC_ALL, "C");
 }
 
+// The separator is the language's, not the locale's: "0,30 MB" in German.
+TEST_F(AppTest, CacheSizeTextTakesTheDecimalSeparatorOfTheLanguage) {
+  languages.Write("comma.lng", {{"Cache size", "Cache-Größe"}, {"DecimalSeparator", ","}});
+  languages.Write("nosep.lng", {{"Cache size", "Size"}});
+  const struct {
+    const char* file;
+    const char* expected;
+  } cases[] = {{"comma.lng", "Cache-Größe = 0,30 MB"}, {"nosep.lng", "Size = 0.30 MB"}};
+  for (const auto& c : cases) {
+    session().languageFile = c.file;
+    EXPECT_EQ(app::CacheSizeText(session(), 314573), c.expected) << c.file;
+  }
+}
+
 TEST_F(AppTest, CacheSizeTextShowsAPerCentSignOfATranslationUnchanged) {
   languages.Write("percent.lng", {{"Cache size", "100% %s %d size"}});
   session().languageFile = "percent.lng";

@@ -109,8 +109,8 @@ class UiThreadWindow : public platform::Window {
     return Run("BrowseForFile",
                [&] { return inner_.BrowseForFile(title, filters, defaultExtension); });
   }
-  void ShowAboutBox(const std::string& licenceText) override {
-    Run("ShowAboutBox", [&] { inner_.ShowAboutBox(licenceText); });
+  void ShowAboutBox(const std::string& title, const std::string& licenceText) override {
+    Run("ShowAboutBox", [&] { inner_.ShowAboutBox(title, licenceText); });
   }
   void Show() override {
     Run("Show", [&] { inner_.Show(); });

@@ -90,6 +90,20 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   EXPECT_EQ(OpenedPages(), "file://" + entry.localFileName + "\n");
 }
 
+// The report an import wrote is no cache content: exporting that cache again
+// takes what was restored, not one entry more.
+TEST_F(TransferTest, ReportIsNotExportedAgain) {
+  const std::string archive = Export();
+  ASSERT_EQ(Run(target_, {"import", archive, "--report"}).exitCode, 0);
+  platform::CacheEntryInfo entry;
+  ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
+  const std::string again = Work("again.zip");
+  const ProgramResult exported = Run(target_, {"export", again});
+  EXPECT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_EQ(exported.out, "Exported 3 entries to " + again + "\n");
+  EXPECT_EQ(CheckArchive(again), "None tavrolunde_index.dat v003 3 3\n");
+}
+
 // The result lines speak the language the window would start in.
 TEST_F(TransferTest, ResultLinesFollowTheStoredLanguage) {
   const std::string archive = Export();

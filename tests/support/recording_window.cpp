@@ -246,9 +246,10 @@ std::string RecordingWindow::BrowseForFile(const std::string& title,
   return result;
 }
 
-void RecordingWindow::ShowAboutBox(const std::string& licenceText) {
+void RecordingWindow::ShowAboutBox(const std::string& title, const std::string& licenceText) {
   std::lock_guard lock(mutex_);
   Record("ShowAboutBox()");
+  aboutTitle_ = title;
   aboutText_ = licenceText;
 }
 
@@ -324,6 +325,10 @@ bool RecordingWindow::Destroyed() const {
 std::string RecordingWindow::AboutText() const {
   std::lock_guard lock(mutex_);
   return aboutText_;
+}
+std::string RecordingWindow::AboutTitle() const {
+  std::lock_guard lock(mutex_);
+  return aboutTitle_;
 }
 void RecordingWindow::QueueAnswer(platform::MessageAnswer answer) {
   std::lock_guard lock(mutex_);

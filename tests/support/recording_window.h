@@ -67,7 +67,7 @@ class RecordingWindow : public platform::Window {
   std::string BrowseForFile(const std::string& title,
                             const std::vector<platform::FileFilter>& filters,
                             const std::string& defaultExtension) override;
-  void ShowAboutBox(const std::string& licenceText) override;
+  void ShowAboutBox(const std::string& title, const std::string& licenceText) override;
   void Show() override;
   void Destroy() override;
 
@@ -87,6 +87,7 @@ class RecordingWindow : public platform::Window {
   bool Shown() const;
   bool Destroyed() const;
   std::string AboutText() const;  // licence text of the last About box
+  std::string AboutTitle() const;
 
   // Answers: message boxes take the front of the queue (default Yes for
   // Yes/No, Ok otherwise); the file dialog likewise (default: cancelled).
@@ -121,6 +122,7 @@ class RecordingWindow : public platform::Window {
   std::function<void(const ShownMessage&)> onMessage_;
   std::function<void(const std::string&)> onStatus_;
   std::string aboutText_;
+  std::string aboutTitle_;
   bool shown_ = false;
   bool destroyed_ = false;
 };

@@ -40,7 +40,7 @@ class SilentWindow : public platform::Window {
                             const std::string&) override {
     return {};
   }
-  void ShowAboutBox(const std::string&) override {}
+  void ShowAboutBox(const std::string&, const std::string&) override {}
   void Show() override {}
   void Destroy() override {}
 

@@ -46,6 +46,10 @@ TEST(IsTransferable, Rules) {
       {" http://h/", 10, 0, 0x1, false},
       {"Cookie", 10, 0, 0x1, false},
       {"", 10, 0, 0x1, false},
+      // the program's own report is no cache content
+      {"http://tavrolunde-report/", 10, 0, 0x1, false},
+      {"HTTP://TAVROLUNDE-REPORT/old.htm", 10, 0, 0x1, false},
+      {"http://tavrolunde-report.example/", 10, 0, 0x1, true},
   };
   for (const Case& c : cases) {
     platform::CacheEntryInfo entry;

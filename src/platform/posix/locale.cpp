@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -147,6 +148,13 @@ std::string FormatShortDate(std::time_t when) {
   }
   return Format(nl_langinfo_l(D_FMT, locale.Get()), when, locale.Get());
 }
+
+namespace {
+std::atomic<bool> systemTextsInUserLanguage{true};
+}  // namespace
+
+void SetSystemTextsInUserLanguage(bool usersOwn) { systemTextsInUserLanguage = usersOwn; }
+bool SystemTextsInUserLanguage() { return systemTextsInUserLanguage; }
 
 std::string CodePageCharsetName() { return "UTF-8"; }
 

@@ -5,19 +5,34 @@
 
 #include <windows.h>
 
+#include "platform/locale.h"
+
 namespace tavrolunde::platform {
 
 ErrorCode LastError() { return ::GetLastError(); }
 
 void SetLastError(ErrorCode code) { ::SetLastError(code); }
 
-std::string SystemErrorText(ErrorCode code) {
+namespace {
+
+std::string MessageText(ErrorCode code, DWORD language) {
   char* text = nullptr;
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+      nullptr, code, language, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string result = length > 0 && text ? std::string(text, length) : std::string();
   if (text) ::LocalFree(text);
+  return result;
+}
+
+}  // namespace
+
+std::string SystemErrorText(ErrorCode code) {
+  // English while the program speaks another language than the user's; the
+  // user's own where the system has no English table.
+  std::string result;
+  if (!SystemTextsInUserLanguage()) result = MessageText(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  if (result.empty()) result = MessageText(code, 0);
   // Every system message ends with a line break; keep the promise of the port
   // also for a text that lacks it.
   if (!result.empty() && !result.ends_with("\r\n")) {

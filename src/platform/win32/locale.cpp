@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace tavrolunde::platform {
 
 namespace {
@@ -43,6 +45,13 @@ std::string FormatShortDate(std::time_t when) {
   const int length = ::GetDateFormatA(LOCALE_NEUTRAL, DATE_SHORTDATE, &time, nullptr, text, sizeof text);
   return length > 1 ? std::string(text, static_cast<std::size_t>(length - 1)) : std::string();
 }
+
+namespace {
+std::atomic<bool> systemTextsInUserLanguage{true};
+}  // namespace
+
+void SetSystemTextsInUserLanguage(bool usersOwn) { systemTextsInUserLanguage = usersOwn; }
+bool SystemTextsInUserLanguage() { return systemTextsInUserLanguage; }
 
 // The ANSI code page as HTML names it: the Windows code pages by their
 // "windows-" names, the East Asian ones by their registered names.

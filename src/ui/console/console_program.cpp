@@ -108,6 +108,7 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   // Without language files every text shows as its English key, which is all
   // a console run needs.
   const app::StartState start = app::StartWithoutWindow(session);
+  window.UseTexts([&session](std::string_view key) { return LookupText(session, key); });
   if (profileMissing && platform::ProfileFolderExists(profile)) {
     window.ShowNotice(LookupFilledText(session, "Created profile folder %1", {profile.folder}));
   }

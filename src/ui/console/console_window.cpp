@@ -28,17 +28,41 @@ std::pair<std::string_view, std::string_view> SplitDetails(std::string_view text
 constexpr int kFallbackColumns = 80;
 constexpr std::string_view kEraseLine = "\r\033[K";
 
-bool IsYes(const std::string& typed) {
+std::string WithoutBlanks(std::string_view typed) {
   std::string answer;
   for (char c : typed) {
-    if (!std::isspace(static_cast<unsigned char>(c))) {
-      answer += c;
-    }
+    if (!std::isspace(static_cast<unsigned char>(c))) answer += c;
   }
-  return ascii::EqualsIgnoringCase(answer, "y") || ascii::EqualsIgnoringCase(answer, "yes");
+  return answer;
+}
+
+// "message: details", where a message that ends a sentence gives up its full
+// stop to the colon ("... werden: /path: reason", not "werden.: ").
+std::string WithDetails(std::string line, std::string_view details) {
+  if (details.empty()) return line;
+  if (line.ends_with('.') && !line.ends_with("..")) line.pop_back();
+  return line + ": " + std::string(details);
 }
 
 }  // namespace
+
+void ConsoleWindow::UseTexts(TextLookup lookup) { lookup_ = std::move(lookup); }
+
+std::string ConsoleWindow::Text(std::string_view key) const {
+  return lookup_ ? lookup_(key) : std::string(key);
+}
+
+// English "y" and "yes" always count, and so do the language's word for yes
+// and its first letter ("j", "ja").
+bool ConsoleWindow::IsYes(const std::string& typed) const {
+  const std::string answer = WithoutBlanks(typed);
+  if (answer.empty()) return false;
+  const std::string yes = WithoutBlanks(Text("yes"));
+  for (const std::string& accepted : {std::string("y"), std::string("yes"), yes, yes.substr(0, 1)}) {
+    if (!accepted.empty() && ascii::EqualsIgnoringCase(answer, accepted)) return true;
+  }
+  return false;
+}
 
 ConsoleWindow::ConsoleWindow(ConsoleStreams& streams, bool assumeYes)
     : streams_(streams), assumeYes_(assumeYes), progressShown_(streams.ErrorIsTerminal()) {
@@ -94,8 +118,8 @@ platform::MessageAnswer ConsoleWindow::MessageBox(const std::string& text,
   EraseLineLocked();
   errorShown_ = true;
   const auto [message, details] = SplitDetails(text);
-  std::string line = PrintableText(caption) + ": " + PrintableText(message);
-  if (!details.empty()) line += ": " + PrintableText(details);
+  const std::string line =
+      WithDetails(PrintableText(caption) + ": " + PrintableText(message), PrintableText(details));
   streams_.WriteError(line + "\n");
   return platform::MessageAnswer::Ok;
 }
@@ -112,10 +136,13 @@ platform::MessageAnswer ConsoleWindow::Ask(const std::string& text, const std::s
     EraseLineLocked();
     if (!streams_.InputIsTerminal() || !streams_.ErrorIsTerminal()) {
       declinedWithoutAsking_ = declined_ = true;
-      streams_.WriteError(question + "No (nobody to ask: not on a terminal; --yes answers Yes)\n");
+      streams_.WriteError(question +
+                          PrintableText(Text("No (nobody to ask: not on a terminal; --yes answers Yes)")) +
+                          "\n");
       return platform::MessageAnswer::No;
     }
-    streams_.WriteError(question + "[y/N] ");
+    const std::string prompt = Text("YesNoPrompt");
+    streams_.WriteError(question + PrintableText(prompt == "YesNoPrompt" ? "[y/N]" : prompt) + " ");
   }
   // Unlocked while the user types, so that the progress ticker is not held up.
   std::string answer;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,9 +52,14 @@ class ConsoleWindow : public platform::Window {
                             const std::string& defaultExtension) override {
     return {};
   }
-  void ShowAboutBox(const std::string& licenceText) override {}
+  void ShowAboutBox(const std::string& title, const std::string& licenceText) override {}
   void Show() override {}
   void Destroy() override {}
+
+  // Where the console's own texts (the answer to a question) are looked up
+  // once a language is chosen; until then they show as their English keys.
+  using TextLookup = std::function<std::string(std::string_view key)>;
+  void UseTexts(TextLookup lookup);
 
   // Draws the progress line if it changed since it was last drawn.
   void RefreshProgress();
@@ -73,12 +79,15 @@ class ConsoleWindow : public platform::Window {
 
  private:
   platform::MessageAnswer Ask(const std::string& text, const std::string& caption);
+  std::string Text(std::string_view key) const;
+  bool IsYes(const std::string& typed) const;
   void EraseLineLocked();
 
   ConsoleStreams& streams_;
   const bool assumeYes_;
   const bool progressShown_;
 
+  TextLookup lookup_;  // set before any job runs
   mutable std::mutex mutex_;
   std::map<int, std::string> controlTexts_;
   std::map<int, uint32_t> checkStates_;

@@ -47,11 +47,12 @@ void VersionLine::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-AboutBox::AboutBox(QWidget* owner, const QString& licenceText, std::function<void()> versionLineClicked)
+AboutBox::AboutBox(QWidget* owner, const QString& title, const QString& licenceText,
+                   std::function<void()> versionLineClicked)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("aboutBox"));
-  setWindowTitle(QStringLiteral("About Tavrolunde"));
+  setWindowTitle(title);
   setFont(DialogFont());
   const DialogUnits units(font());
 

@@ -35,7 +35,8 @@ class AboutBox : public QDialog {
 
  public:
   // `licenceText` as the language file gives it (CR LF line breaks).
-  AboutBox(QWidget* owner, const QString& licenceText, std::function<void()> versionLineClicked);
+  AboutBox(QWidget* owner, const QString& title, const QString& licenceText,
+           std::function<void()> versionLineClicked);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

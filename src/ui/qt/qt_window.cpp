@@ -322,10 +322,10 @@ std::string QtWindow::ChooseFile(const FileRequest& request) {
   return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }
 
-void QtWindow::ShowAboutBox(const std::string& licenceText) {
+void QtWindow::ShowAboutBox(const std::string& title, const std::string& licenceText) {
   OnUi([&] {
     ApplyQtLanguage();
-    AboutBox box(dialog_.get(), ToQt(licenceText), [this] {
+    AboutBox box(dialog_.get(), ToQt(title), ToQt(licenceText), [this] {
       if (dialog_->Commands().versionLineClicked) dialog_->Commands().versionLineClicked();
     });
     box.exec();

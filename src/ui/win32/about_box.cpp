@@ -16,6 +16,7 @@ namespace {
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 struct AboutState {
+  const std::string* title;
   const std::string* licenceText;
   const std::function<void()>* versionLineClicked;
   HFONT linkFont = nullptr;
@@ -61,6 +62,7 @@ INT_PTR CALLBACK AboutProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lP
       auto* state = reinterpret_cast<AboutState*>(lParam);
       SetWindowLongPtrA(box, DWLP_USER, lParam);
       state->linkFont = UnderlinedFont(box);
+      SetWindowTextA(box, state->title->c_str());
       SetDlgItemTextA(box, ids::kAboutLicence, state->licenceText->c_str());
       SetFocus(GetDlgItem(box, IDOK));
       return FALSE;  // the focus is set: on OK, not in the licence text
@@ -83,9 +85,9 @@ INT_PTR CALLBACK AboutProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-void RunAboutBox(HINSTANCE instance, HWND owner, const std::string& licenceText,
+void RunAboutBox(HINSTANCE instance, HWND owner, const std::string& title, const std::string& licenceText,
                  const std::function<void()>& versionLineClicked) {
-  AboutState state{&licenceText, &versionLineClicked};
+  AboutState state{&title, &licenceText, &versionLineClicked};
   DialogBoxParamA(instance, MAKEINTRESOURCEA(TAVROLUNDE_ABOUT_DIALOG), owner, AboutProcedure,
                   reinterpret_cast<LPARAM>(&state));
   if (state.linkFont != nullptr) DeleteObject(state.linkFont);

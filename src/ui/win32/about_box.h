@@ -12,7 +12,7 @@ namespace tavrolunde::ui {
 
 // Shows the box modal to `owner` and returns when it is closed.
 // `licenceText` as the language file gives it (CR LF line breaks).
-void RunAboutBox(HINSTANCE instance, HWND owner, const std::string& licenceText,
+void RunAboutBox(HINSTANCE instance, HWND owner, const std::string& title, const std::string& licenceText,
                  const std::function<void()>& versionLineClicked);
 
 }  // namespace tavrolunde::ui

@@ -197,9 +197,9 @@ std::string Win32Window::BrowseForFile(const std::string& title, const std::vect
   return OnUi(std::string(), [&] { return ChooseArchive(dialog_.Handle(), title, filters, defaultExtension); });
 }
 
-void Win32Window::ShowAboutBox(const std::string& licenceText) {
+void Win32Window::ShowAboutBox(const std::string& title, const std::string& licenceText) {
   OnUi([&] {
-    RunAboutBox(dialog_.Instance(), dialog_.Handle(), licenceText, [this] {
+    RunAboutBox(dialog_.Instance(), dialog_.Handle(), title, licenceText, [this] {
       if (dialog_.Commands().versionLineClicked) dialog_.Commands().versionLineClicked();
     });
   });

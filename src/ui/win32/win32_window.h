@@ -58,7 +58,7 @@ class Win32Window : public platform::Window {
                                      bool owned) override;
   std::string BrowseForFile(const std::string& title, const std::vector<platform::FileFilter>& filters,
                             const std::string& defaultExtension) override;
-  void ShowAboutBox(const std::string& licenceText) override;
+  void ShowAboutBox(const std::string& title, const std::string& licenceText) override;
   void Show() override;
   void Destroy() override;
 
