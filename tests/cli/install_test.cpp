@@ -55,7 +55,7 @@ TEST_F(InstallTest, InstalledTreeRunsWithAStoredGermanLanguage) {
   StoreLanguage(profile, "german.lng");
   const ProgramResult german = RunInstalled(prefix + "/bin/tavrolunde", profile, {"size"});
   EXPECT_EQ(german.exitCode, 0) << german.err;
-  EXPECT_EQ(german.out, "Cache-Größe = 2.00 MB\n");
+  EXPECT_EQ(german.out, "Cache-Größe = 2,00 MB\n");
 
   ProgramSetup validate;
   validate.executable = "desktop-file-validate";
@@ -76,14 +76,14 @@ TEST_F(InstallTest, CapitalLetterLanguageFileIsFound) {
 
   TestProfile profile;
   StoreLanguage(profile, "german.lng");
-  EXPECT_EQ(RunInstalled(folder + "/tavrolunde", profile, {"size"}).out, "Cache-Größe = 0.00 MB\n");
+  EXPECT_EQ(RunInstalled(folder + "/tavrolunde", profile, {"size"}).out, "Cache-Größe = 0,00 MB\n");
 
   TestProfile byLocale;
   ProgramSetup setup = Setup(byLocale, {"size"});
   setup.executable = folder + "/tavrolunde";
   setup.environment["LC_ALL"] = std::nullopt;
   setup.environment["LANG"] = "de_DE.UTF-8";
-  EXPECT_EQ(RunToEnd(setup).out, "Cache-Größe = 0.00 MB\n");
+  EXPECT_EQ(RunToEnd(setup).out, "Cache-Größe = 0,00 MB\n");
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(LocaleTest, LanguageNameFromTheEnvironment) {
   }
 }
 
-TEST_F(LocaleTest, CFormsWhereNoLocaleIsInstalled) {
-  for (const char* lang : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+TEST_F(LocaleTest, CFormsWhereTheLocaleIsNotInstalled) {
+  for (const char* lang : {"C", "C.UTF-8", "zz_ZZ.UTF-8"}) {
     ScopedEnv env("LANG", lang);
     EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 7, 8, 9)), "7:08 AM") << lang;
     EXPECT_EQ(FormatTimeNoSeconds(Utc(2024, 3, 5, 19, 4, 5)), "7:04 PM");
