@@ -10,13 +10,15 @@
 //     any entry) and have the cache create the new report file.
 //  3. Open the report file. If that fails: the empty file the cache made is
 //     deleted, list cleared, status cleared, nothing committed, nothing shown.
-//  4. Head (with its character set), created line, status "Reading cache contents", site list, footer.
+//  4. Head (with its character set), created line, status "Reading cache
+//     contents", the overview (summary and index of sites), site list, footer.
 //  5. status "Clearing list"; clear the list; commit; open the report.
 // The list is a local object, so it is empty on every way out; the scan is
 // finished before the list is cleared, as its helpers write into the entries.
 #include "report/site_report.h"
 
 #include <ctime>
+#include <optional>
 
 #include "feedback/job_feedback.h"
 #include "platform/locale.h"
@@ -24,6 +26,7 @@
 #include "report/page_scan.h"
 #include "report/report_html.h"
 #include "report/site_list_writer.h"
+#include "report/site_overview.h"
 
 namespace tavrolunde::report {
 
@@ -38,6 +41,15 @@ void WriteText(platform::File& report, std::string_view text) {
 std::string Head(bool systemColors) {
   const std::string charset = platform::CodePageCharsetName();
   return FormatLine(systemColors ? kPlainHead : kColouredHead, {{charset, kMaxTimeText}});
+}
+
+OverviewLabels Labels(Session& session) {
+  OverviewLabels labels;
+  for (std::string* label : {&labels.archive, &labels.created, &labels.sites, &labels.pages,
+                             &labels.size, &labels.pageCount, &labels.onePage, &labels.cachedCopy}) {
+    *label = LookupText(session, *label);
+  }
+  return labels;
 }
 
 std::string CreatedLine(std::time_t now) {
@@ -59,7 +71,7 @@ bool CommitReport(Session& session, const std::string& reportFile) {
 
 }  // namespace
 
-JobOutcome WriteSiteReport(Session& session) {
+JobOutcome WriteSiteReport(Session& session, std::string_view archive) {
   SetStatusText(session, LookupText(session, "Seeking cache"));
   SiteList list;
   PageScan scan;
@@ -93,11 +105,18 @@ JobOutcome WriteSiteReport(Session& session) {
     SetStatusText(session, "");
     return outcome;
   }
+  const std::time_t now = std::time(nullptr);
   WriteText(report, Head(session.options.UseSystemColors != 0));
-  WriteText(report, CreatedLine(std::time(nullptr)));
+  WriteText(report, CreatedLine(now));
   SetStatusText(session, LookupText(session, "Reading cache contents"));
   scan.Finish();
-  WriteSiteList(list, session.options, report);
+  std::optional<SiteOverview> overview;
+  if (session.reportOverview) {
+    overview.emplace(list, session.options, Labels(session));
+    const std::string createdAt = platform::FormatShortDate(now) + " " + platform::FormatTimeNoSeconds(now);
+    WriteText(report, OverviewHtml(*overview, archive, createdAt));
+  }
+  WriteSiteList(list, session.options, report, overview ? &*overview : nullptr);
   WriteText(report, kFooter);
   report.Close();
 
