@@ -29,7 +29,8 @@ bool IsSparseOnly(uint32_t entryType) { return entryType == platform::kSparseCac
 }  // namespace
 
 SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName) {
-  entries_.push_back(std::make_unique<SiteEntry>(SiteEntry{std::string(url), std::string(localFileName), false, {}}));
+  entries_.push_back(std::make_unique<SiteEntry>(
+      SiteEntry{std::string(url), std::string(localFileName), false, {}, 0, {}}));
   return *entries_.back();
 }
 
@@ -66,6 +67,8 @@ bool CollectSiteList(Session& session, SiteList& list,
         if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
         if (IsReportSite(entry.url)) return;
         SiteEntry& added = list.Append(entry.url, entry.localFileName);
+        added.size = (static_cast<uint64_t>(entry.sizeHigh) << 32) | entry.sizeLow;
+        added.lastModified = entry.lastModified;
         if (listed) listed(added);
       },
       [&session] { ShowLastErrorInfo(session); });

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/filetime.h"
 #include "session/session.h"
 
 namespace tavrolunde::report {
@@ -21,6 +22,9 @@ struct SiteEntry {
   // What ClassifyEntry made of it, once scanned (page_scan.h).
   bool page = false;
   std::string pageTitle;
+  // As the cache holds it, for the report's facts of each entry.
+  uint64_t size = 0;
+  FileTime lastModified{};
 };
 
 // The entries of one report. Only pointers move while sorting; each entry is

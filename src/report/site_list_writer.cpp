@@ -2,6 +2,8 @@
 // entries, then a line for each listed entry.
 #include "report/site_list_writer.h"
 
+#include <unordered_set>
+
 #include "report/ad_hosts.h"
 #include "report/report_html.h"
 
@@ -42,15 +44,25 @@ std::string EntryLine(const SiteEntry& entry) {
   return FormatLine(IsIndexUrl(entry.url) ? kIndexLine : kPageLine, {url, url, title});
 }
 
+// The entry's line with its facts inside the element, before the end tag
+// every line template closes with.
+std::string WithFacts(std::string line, const SiteEntry& entry, const OverviewLabels& labels) {
+  constexpr std::string_view kLineEnd = "</dd>\r\n";
+  if (line.ends_with(kLineEnd)) line.insert(line.size() - kLineEnd.size(), EntryFacts(entry, labels));
+  return line;
+}
+
 }  // namespace
 
-void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report) {
+void WriteSiteList(const SiteList& list, const JobOptions& options, platform::File& report,
+                   const SiteOverview* overview) {
   ReportOutput output(report);
   output.Add(kSiteListStart);
   std::string previousSite;
   // The ad-host test scans its whole table, so it runs once per run of a site.
   std::string testedSite;
   bool adSite = false;
+  std::unordered_set<const SiteFacts*> anchored;  // sites whose first heading is written
   for (std::size_t k = 0; k < list.Count(); ++k) {
     const SiteEntry& entry = list[k];
     if (!entry.page && options.ShowAllURLs == 0) continue;
@@ -62,11 +74,18 @@ void WriteSiteList(const SiteList& list, const JobOptions& options, platform::Fi
     if (CompareFolded(site.text, previousSite) != 0) {
       previousSite = site.text;
       if (!adSite) {
+        const SiteFacts* facts = overview ? overview->Find(site.text) : nullptr;
+        const bool first = facts && !anchored.contains(facts);
+        if (first) output.Add(SiteAnchorLine(*facts));
         output.Add(FormatLine(kSiteHeading, {{site.text, kMaxSiteText}, {site.Host(), kMaxSiteText}}));
+        if (first) {
+          output.Add(SiteFactsLine(*facts, overview->Labels()));
+          anchored.insert(facts);
+        }
       }
     }
     if (adSite) continue;
-    output.Add(EntryLine(entry));
+    output.Add(overview ? WithFacts(EntryLine(entry), entry, overview->Labels()) : EntryLine(entry));
   }
   output.Add(kSiteListEnd);
 }

@@ -16,7 +16,8 @@ inline constexpr std::string_view ReportUrl = "http://tavrolunde-report/";
 
 // Completed with the report's file once it is committed, without one when
 // there was nothing to report or the file could not be made; failed (with the
-// report written from what was found) when the cache walk failed.
-JobOutcome WriteSiteReport(Session& session);
+// report written from what was found) when the cache walk failed. `archive`,
+// when given, is named in the report's summary.
+JobOutcome WriteSiteReport(Session& session, std::string_view archive = {});
 
 }  // namespace tavrolunde::report

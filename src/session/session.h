@@ -68,6 +68,12 @@ struct Session {
   std::string languageFile = "english.lng";
 
   JobOptions options;
+  // The site report's summary, index of sites and facts beside its lines;
+  // off, the report is its list of sites alone.
+  bool reportOverview = true;
+  // Where the newest site report and the one before it are kept under
+  // stable names; empty: only in the URL cache.
+  std::string reportFolder;
   uint32_t lowPriority = 8;
   int exportThreads = 0;  // deflating threads of an export: 0 one per processor
   JobState job;

@@ -263,7 +263,7 @@ void EndWithReport(ImportRun& run, LoopEnd end) {
   if (end == LoopEnd::Stopped) outcome.end = JobEnd::Stopped;
   if (end == LoopEnd::Damaged) outcome.Fail("Index is damaged", run.archivePath, 0);
   if (!session.options.DontGenerateList) {
-    const JobOutcome report = report::WriteSiteReport(session);
+    const JobOutcome report = report::WriteSiteReport(session, run.archivePath);
     outcome.reportFile = report.reportFile;
     if (report.Failed()) {
       outcome.Fail(report.failure.messageKey, report.failure.file, report.failure.systemError);

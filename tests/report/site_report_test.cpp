@@ -93,6 +93,9 @@ struct Report {
 
 class SiteReportTest : public ::testing::Test {
  protected:
+  // These pin the list's own lines byte for byte; the overview beside them
+  // has tests of its own (site_overview_test.cpp).
+  SiteReportTest() { profile_.session().reportOverview = false; }
   ~SiteReportTest() override { platform::faults::Clear(); }
 
   std::string Page(const std::string& url, const std::string& title) {
