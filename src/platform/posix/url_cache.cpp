@@ -24,7 +24,8 @@
 //  3. Every local file is a plain name inside one of the store's folders, both
 //     when Create hands it out and when Commit accepts it.
 //  4. Grouped commits (an import) are gathered in groups of up to
-//     kGroupCommits commits, kGroupBytes of files or kGroupMillis. A full
+//     kGroupCommits commits, kGroupBytes of files, kGroupMemoryBytes of
+//     URLs and headers held in memory, or kGroupMillis. A full
 //     group goes to the store's commit thread (commit_thread.h), which
 //     flushes the file system and only then writes the group's rows in one
 //     transaction, so the files they name are on the disk before them: a
@@ -115,6 +116,12 @@ constexpr uint64_t kGroupBytes = 64 << 20;
 // files would otherwise wait for a flush each few hundred).
 constexpr int kMostGroupCommits = 48000;
 constexpr uint64_t kMostGroupBytes = 2 * kGroupBytes;
+// What a group's commits hold in memory (URL and headers) until they are
+// committed: a group is handed over at once when it holds this much, so that
+// the five groups that may live at a time (one gathering, one waiting, one
+// committing and two committed but not yet freed, commit_thread.cpp) hold at
+// most 60 MB however large an archive's headers are.
+constexpr uint64_t kGroupMemoryBytes = 12 << 20;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 // Lookups that searched the index in vain, while grouping, before the index's
@@ -352,10 +359,10 @@ class Store {
     const std::size_t size = gathering_.size();
     if (size == 0) return;
     const bool due = size >= static_cast<std::size_t>(kGroupCommits) ||
-                     gatheringBytes_ >= kGroupBytes ||
+                     gatheringBytes_ >= kGroupBytes || gatheringMemory_ >= kGroupMemoryBytes ||
                      std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis;
     const bool full = size >= static_cast<std::size_t>(kMostGroupCommits) ||
-                      gatheringBytes_ >= kMostGroupBytes;
+                      gatheringBytes_ >= kMostGroupBytes || gatheringMemory_ >= kGroupMemoryBytes;
     if (due && (full || committer_.Idle())) {
       HandOverGroupLocked();
     }
@@ -563,6 +570,7 @@ class Store {
   CommitGroup gathering_;
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringBytes_ = 0;  // in the files of the group being gathered
+  uint64_t gatheringMemory_ = 0;  // in its URLs and headers
   uint64_t gatheringNumber_ = 1;
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
@@ -940,8 +948,10 @@ void Store::AddToGroupLocked(const CommitRequest& request, std::string relative,
   if (gathering_.empty()) {
     gatheringSince_ = std::chrono::steady_clock::now();
     gatheringBytes_ = 0;
+    gatheringMemory_ = 0;
   }
   gatheringBytes_ += size;
+  gatheringMemory_ += request.url.size() + request.headers.size();
   knownUrls_.Add(request.url);
   const PendingCommit& commit = gathering_.emplace_back(request, std::move(relative), size, madeForIt);
   // An earlier commit of the URL is keyed by its own URL, which may go first.
