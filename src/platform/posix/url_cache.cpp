@@ -14,10 +14,10 @@
 //   Times are FILETIME ticks, stored as their 64-bit pattern.
 //
 // Invariants:
-//  1. A row is written only after its file is complete, in one transaction;
-//     a file is deleted only after the transaction that drops its row has
-//     committed. So a kill leaves at most a file without a row (never listed),
-//     never a row without its file.
+//  1. A row is written only after its file is complete and on the disk, in
+//     one transaction; a file is deleted only after the transaction that
+//     drops its row has committed. So a kill or a power cut leaves at most a
+//     file without a row (never listed), never a row without its file.
 //  2. A replacing commit updates the row in place: its id, the walk's key,
 //     stays, so a walk keyed on id sees each row at most once and never loses
 //     its place, however many commits and removals run beside it.
@@ -185,6 +185,18 @@ std::string WithSlash(std::string folder) {
 bool FlushFileSystem(const std::string& folder) {
   const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return directory.Get() >= 0 && ::syncfs(directory.Get()) == 0;
+}
+
+// A single commit's file, and the folder that names it, on the disk before
+// its row: what a group gets from its flush (invariant 4), a commit outside a
+// group (the site report) gets here, so that a power cut never leaves a row
+// naming an empty or missing file.
+bool FlushFileAndFolder(const std::string& path) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (file.Get() < 0 || ::fsync(file.Get()) != 0) return false;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return directory.Get() >= 0 && ::fsync(directory.Get()) == 0;
 }
 
 // A grouped commit whose row waits for its group's flush: the request's
@@ -1079,6 +1091,14 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     }
     store_->AddToGroupLocked(request, std::move(relative), size, madeForIt);
     return true;
+  }
+  {
+    std::string relative;
+    uint64_t size = 0;
+    if (!CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
+    if (!request.localFileName.empty() && !FlushFileAndFolder(std::string(request.localFileName))) {
+      return false;
+    }
   }
   sqlite::Transaction transaction(*db);
   if (!transaction.Began() || !WriteCommitRow(*store_, store_->Own(), request, replaced) ||
