@@ -142,7 +142,8 @@ bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
 // is skipped.
 bool ExportEntry(ExportRun& run, ExportPipeline& pipeline, const platform::CacheEntryInfo& entry) {
   const std::string_view url = UrlText(entry.url);
-  if (url.size() + 1 > kMaxUrlLength) {
+  // What an import would refuse as a damaged index is never written.
+  if (url.size() + 1 > kMaxUrlLength || entry.headers.size() > kMaxHeaderSize) {
     ++run.outcome.entriesSkipped;
     return true;
   }

@@ -51,8 +51,10 @@ inline constexpr std::size_t kRecordFixedSize = 32;  // the six 4- and 8-byte fi
 inline constexpr uint32_t kMaxUrlLength = 10000;
 // EntryName without terminator (a 260-byte buffer holds it with one).
 inline constexpr uint32_t kMaxEntryNameLength = 259;
-// Far above the few kilobytes of response headers any cache entry holds.
-inline constexpr uint32_t kMaxHeaderSize = 16u << 20;
+// Far above the few kilobytes of response headers any cache entry holds, and
+// small enough that the headers an import holds until they are committed stay
+// within a few dozen megabytes. The export leaves out entries with more.
+inline constexpr uint32_t kMaxHeaderSize = 1u << 20;
 
 struct IndexRecord {
   std::string url;      // without the terminating zero byte

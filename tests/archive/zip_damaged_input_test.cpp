@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 
+#include <zlib.h>
+
 #include "archive/zip_archive.h"
 #include "zip_test_support.h"
 
@@ -276,6 +278,66 @@ TEST_F(DamagedArchive, EachLieGivesItsResult) {
     int index = 0;
     const ZipResult found = FindEntry(reader.get(), "tavrolunde_index.dat", true, index, info);
     EXPECT_EQ(found, ZR_NOTFOUND);
+  }
+}
+
+// One stream named by several records would restore the same bytes again
+// and again (16 records made 1 GB of a 68 KB archive): a record whose local
+// header lies inside the data of the entry before it is damaged. So is a
+// stream that goes on past the size its headers claim, with or without a
+// data descriptor.
+TEST(SharedOrLongerStream, IsDamaged) {
+  TempFolder folder;
+  const std::string path = folder.File("shared.zip");
+  const std::string page = TextBytes(30000);
+  WriteArchive(path, {{"same.html", page}, {"same.html", page}, {"same.html", page}});
+  const std::string good = ReadBytes(path);
+  const RawArchive raw = ParseRawArchive(good);
+
+  std::string shared = good;
+  for (int k : {1, 2}) Put32(shared, raw.entries[k].centralOffset + 42, static_cast<uint32_t>(raw.entries[0].localOffset));
+  WriteBytes(path, shared);
+  {
+    const Archive reader = OpenArchive(path, 0, KindFile);
+    EntryInfo info;
+    EXPECT_EQ(GetEntryInfo(reader.get(), 0, info), ZR_OK);
+    EXPECT_EQ(GetEntryInfo(reader.get(), 1, info), ZR_CORRUPT);
+  }
+
+  // Headers that claim the first 1000 bytes with their CRC-32; with a data
+  // descriptor and zeros in the local header the central record alone lies.
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(page.data()), 1000));
+  for (const bool descriptor : {false, true}) {
+    SCOPED_TRACE(descriptor ? "descriptor" : "local header");
+    std::string shorter = good;
+    const testing::RawEntry& entry = raw.entries[1];
+    Put32(shorter, entry.centralOffset + 16, crc);
+    Put32(shorter, entry.centralOffset + 24, 1000);
+    if (descriptor) {
+      Put16(shorter, entry.localOffset + 6, static_cast<uint16_t>(entry.localFlags | 0x0008));
+      for (int at : {14, 18, 22}) Put32(shorter, entry.localOffset + at, 0);
+    } else {
+      Put32(shorter, entry.localOffset + 14, crc);
+      Put32(shorter, entry.localOffset + 22, 1000);
+    }
+    WriteBytes(path, shorter);
+    const Archive reader = OpenArchive(path, 0, KindFile);
+    std::string block(1000, '\0');
+    const ZipResult described = [&] {
+      EntryInfo info;
+      return GetEntryInfo(reader.get(), 1, info);
+    }();
+    if (descriptor) {
+      // No descriptor follows the data: the local header cannot be trusted.
+      EXPECT_EQ(described, ZR_CORRUPT);
+    } else {
+      EXPECT_EQ(described, ZR_OK);
+      EXPECT_EQ(ExtractEntry(reader.get(), 1, block.data(), block.size(), KindMemory), ZR_CORRUPT);
+      uint64_t delivered = 0;
+      bool overran = false;
+      EXPECT_EQ(TestEntry(reader.get(), 1, delivered, overran), ZR_CORRUPT);
+      EXPECT_TRUE(overran);
+    }
   }
 }
 

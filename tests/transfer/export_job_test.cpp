@@ -11,6 +11,7 @@
 #include "feedback/job_feedback.h"
 #include "session/control_ids.h"
 #include "platform/last_error.h"
+#include "transfer/index_file.h"
 #include "transfer/python_zip.h"
 #include "transfer/transfer_fixture.h"
 
@@ -187,12 +188,16 @@ TEST_F(ExportTest, UnreadableEntriesAreSkippedWithoutUsingANumber) {
   EXPECT_TRUE(profile.window().Messages().empty());
 }
 
-TEST_F(ExportTest, UrlsTooLongForTheIndexAreSkipped) {
+// URLs and headers longer than the index allows would make an archive whose
+// import stops at "Index is damaged": such entries stay behind.
+TEST_F(ExportTest, UrlsAndHeadersTooLongForTheIndexAreSkipped) {
   TAVROLUNDE_NEEDS_PYTHON();
   const std::string fits = "http://h/" + std::string(9999 - 9, 'a');    // 10000 with its zero
   const std::string tooLong = "http://h/" + std::string(10000 - 9, 'b');  // 10001
-  profile.AddEntry(fits, "fits");
+  profile.AddEntry(fits, "fits", platform::kNormalCacheEntry, std::string(transfer::kMaxHeaderSize, 'h'));
   profile.AddEntry(tooLong, "too long");
+  profile.AddEntry("http://h/headers", "headers", platform::kNormalCacheEntry,
+                   std::string(transfer::kMaxHeaderSize + 1, 'h'));
   profile.AddEntry("http://h/short", "short");
   Export();
   const PyArchive archive = ReadArchiveWithPython(Target());
@@ -203,7 +208,7 @@ TEST_F(ExportTest, UrlsTooLongForTheIndexAreSkipped) {
     EXPECT_NE(archive.records[k].name.find("_" + std::to_string(k + 1)), std::string::npos);
   }
   EXPECT_EQ(urls, (std::set<std::string>{fits, "http://h/short"}));
-  EXPECT_EQ(profile.session().jobTotal, 3);  // counted, then skipped
+  EXPECT_EQ(profile.session().jobTotal, 4);  // counted, then skipped
 }
 
 TEST_F(ExportTest, AStopGivesACompleteArchiveOfTheEntriesWritten) {

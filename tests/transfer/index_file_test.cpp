@@ -233,7 +233,7 @@ TEST_F(IndexFileTest, LengthsBeyondTheLimitsAreDamage) {
       {"NameLength 260", url + U32(0) + middle + U32(260) + std::string(260, 'n'),
        RecordRead::Damaged},
       {"HeaderSize beyond the file", url + U32(4000) + std::string(100, 'h'), RecordRead::Cut},
-      {"HeaderSize above 16 MiB, whatever the file holds",
+      {"HeaderSize above 1 MiB, whatever the file holds",
        url + U32(kMaxHeaderSize + 1) + std::string(100, 'h'), RecordRead::Damaged},
       {"HeaderSize one past the file", url + U32(30) + std::string(29, 'h'), RecordRead::Cut},
       {"NameLength beyond the file", url + U32(0) + middle + U32(200) + "abc", RecordRead::Cut},

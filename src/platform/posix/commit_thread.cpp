@@ -34,12 +34,14 @@ void CommitThread::WaitForRoom(int groups) {
   changed_.wait(lock, [&] { return waiting_ <= groups; });
 }
 
-// A commit that has run is freed only once no other waits: freeing a large
-// group (thousands of entries made on another thread) takes tens of
-// milliseconds, which the next group's flush and the writer's wait for the
-// last group should not take on. It is freed unlocked, after the writer has
-// been told it has run.
+// A commit that has run is freed once no other waits, or once another has
+// run after it: freeing a large group (thousands of entries made on another
+// thread) takes tens of milliseconds, which the next group's flush and the
+// writer's wait for the last group should not take on, but a writer that
+// always has a group waiting must not keep every group it ever handed over.
+// It is freed unlocked, after the writer has been told it has run.
 void CommitThread::Run() {
+  constexpr std::size_t kMostDone = 2;
   std::vector<Commit> done;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -52,7 +54,7 @@ void CommitThread::Run() {
     lock.lock();
     --waiting_;
     changed_.notify_all();
-    if (queue_.empty()) {
+    if (queue_.empty() || done.size() >= kMostDone) {
       lock.unlock();
       done.clear();
       lock.lock();

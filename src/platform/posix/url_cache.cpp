@@ -14,17 +14,18 @@
 //   Times are FILETIME ticks, stored as their 64-bit pattern.
 //
 // Invariants:
-//  1. A row is written only after its file is complete, in one transaction;
-//     a file is deleted only after the transaction that drops its row has
-//     committed. So a kill leaves at most a file without a row (never listed),
-//     never a row without its file.
+//  1. A row is written only after its file is complete and on the disk, in
+//     one transaction; a file is deleted only after the transaction that
+//     drops its row has committed. So a kill or a power cut leaves at most a
+//     file without a row (never listed), never a row without its file.
 //  2. A replacing commit updates the row in place: its id, the walk's key,
 //     stays, so a walk keyed on id sees each row at most once and never loses
 //     its place, however many commits and removals run beside it.
 //  3. Every local file is a plain name inside one of the store's folders, both
 //     when Create hands it out and when Commit accepts it.
 //  4. Grouped commits (an import) are gathered in groups of up to
-//     kGroupCommits commits, kGroupBytes of files or kGroupMillis. A full
+//     kGroupCommits commits, kGroupBytes of files, kGroupMemoryBytes of
+//     URLs and headers held in memory, or kGroupMillis. A full
 //     group goes to the store's commit thread (commit_thread.h), which
 //     flushes the file system and only then writes the group's rows in one
 //     transaction, so the files they name are on the disk before them: a
@@ -115,6 +116,12 @@ constexpr uint64_t kGroupBytes = 64 << 20;
 // files would otherwise wait for a flush each few hundred).
 constexpr int kMostGroupCommits = 48000;
 constexpr uint64_t kMostGroupBytes = 2 * kGroupBytes;
+// What a group's commits hold in memory (URL and headers) until they are
+// committed: a group is handed over at once when it holds this much, so that
+// the five groups that may live at a time (one gathering, one waiting, one
+// committing and two committed but not yet freed, commit_thread.cpp) hold at
+// most 60 MB however large an archive's headers are.
+constexpr uint64_t kGroupMemoryBytes = 12 << 20;
 // Full groups that may wait for their flush while the next one gathers.
 constexpr int kGroupsAhead = 1;
 // Lookups that searched the index in vain, while grouping, before the index's
@@ -178,6 +185,18 @@ std::string WithSlash(std::string folder) {
 bool FlushFileSystem(const std::string& folder) {
   const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return directory.Get() >= 0 && ::syncfs(directory.Get()) == 0;
+}
+
+// A single commit's file, and the folder that names it, on the disk before
+// its row: what a group gets from its flush (invariant 4), a commit outside a
+// group (the site report) gets here, so that a power cut never leaves a row
+// naming an empty or missing file.
+bool FlushFileAndFolder(const std::string& path) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (file.Get() < 0 || ::fsync(file.Get()) != 0) return false;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return directory.Get() >= 0 && ::fsync(directory.Get()) == 0;
 }
 
 // A grouped commit whose row waits for its group's flush: the request's
@@ -352,10 +371,10 @@ class Store {
     const std::size_t size = gathering_.size();
     if (size == 0) return;
     const bool due = size >= static_cast<std::size_t>(kGroupCommits) ||
-                     gatheringBytes_ >= kGroupBytes ||
+                     gatheringBytes_ >= kGroupBytes || gatheringMemory_ >= kGroupMemoryBytes ||
                      std::chrono::steady_clock::now() - gatheringSince_ >= kGroupMillis;
     const bool full = size >= static_cast<std::size_t>(kMostGroupCommits) ||
-                      gatheringBytes_ >= kMostGroupBytes;
+                      gatheringBytes_ >= kMostGroupBytes || gatheringMemory_ >= kGroupMemoryBytes;
     if (due && (full || committer_.Idle())) {
       HandOverGroupLocked();
     }
@@ -563,6 +582,7 @@ class Store {
   CommitGroup gathering_;
   std::chrono::steady_clock::time_point gatheringSince_;
   uint64_t gatheringBytes_ = 0;  // in the files of the group being gathered
+  uint64_t gatheringMemory_ = 0;  // in its URLs and headers
   uint64_t gatheringNumber_ = 1;
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
@@ -940,8 +960,10 @@ void Store::AddToGroupLocked(const CommitRequest& request, std::string relative,
   if (gathering_.empty()) {
     gatheringSince_ = std::chrono::steady_clock::now();
     gatheringBytes_ = 0;
+    gatheringMemory_ = 0;
   }
   gatheringBytes_ += size;
+  gatheringMemory_ += request.url.size() + request.headers.size();
   knownUrls_.Add(request.url);
   const PendingCommit& commit = gathering_.emplace_back(request, std::move(relative), size, madeForIt);
   // An earlier commit of the URL is keyed by its own URL, which may go first.
@@ -1069,6 +1091,14 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     }
     store_->AddToGroupLocked(request, std::move(relative), size, madeForIt);
     return true;
+  }
+  {
+    std::string relative;
+    uint64_t size = 0;
+    if (!CheckLocalFile(*store_, request.localFileName, relative, size)) return false;
+    if (!request.localFileName.empty() && !FlushFileAndFolder(std::string(request.localFileName))) {
+      return false;
+    }
   }
   sqlite::Transaction transaction(*db);
   if (!transaction.Began() || !WriteCommitRow(*store_, store_->Own(), request, replaced) ||
