@@ -73,14 +73,14 @@ TEST_F(InstallTest, CapitalLetterLanguageFileIsFound) {
 
   TestProfile profile;
   StoreLanguage(profile, "german.lng");
-  EXPECT_EQ(RunInstalled(folder + "/tavrolunde", profile, {"size"}).out, "Cache-Größe = 0.00 MB\n");
+  EXPECT_EQ(RunInstalled(folder + "/tavrolunde", profile, {"size"}).out, "Cache-Größe = 0,00 MB\n");
 
   TestProfile byLocale;
   ProgramSetup setup = Setup(byLocale, {"size"});
   setup.executable = folder + "/tavrolunde";
   setup.environment["LC_ALL"] = std::nullopt;
   setup.environment["LANG"] = "de_DE.UTF-8";
-  EXPECT_EQ(RunToEnd(setup).out, "Cache-Größe = 0.00 MB\n");
+  EXPECT_EQ(RunToEnd(setup).out, "Cache-Größe = 0,00 MB\n");
 }
 
 }  // namespace
