@@ -52,7 +52,7 @@ TEST_F(InstallTest, InstalledTreeRunsWithAStoredGermanLanguage) {
   StoreLanguage(profile, "german.lng");
   const ProgramResult german = RunInstalled(prefix + "/bin/tavrolunde", profile, {"size"});
   EXPECT_EQ(german.exitCode, 0) << german.err;
-  EXPECT_EQ(german.out, "Cache-Größe = 2.00 MB\n");
+  EXPECT_EQ(german.out, "Cache-Größe = 2,00 MB\n");
 
   ProgramSetup validate;
   validate.executable = "desktop-file-validate";
