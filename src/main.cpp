@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/terminal.h"
 #include "ui/console/command_line.h"
 #include "ui/console/console_program.h"
 #include "ui/console/help_text.h"
@@ -65,6 +66,7 @@ int RunWindow(int argc, char** argv, const platform::Profile& profile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Console();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const console::ParseResult parsed = console::ParseCommandLine(arguments);
   if (!parsed.error.empty()) {

@@ -99,7 +99,9 @@ std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outc
       break;
   }
   if (kind == JobKind::Export) {
-    return LookupFilledText(session, "Exported %1 entries", {Number(outcome.entriesWritten)});
+    std::string line = LookupFilledText(session, "Exported %1 entries", {Number(outcome.entriesWritten)});
+    if (!outcome.firstSkipped.empty()) line += "; " + LookupFilledText(session, "Skipped %1", {outcome.firstSkipped});
+    return line;
   }
   return LookupFilledText(session, "Restored %1 entries, kept %2 as new or newer, skipped %3",
                           {Number(outcome.entriesRestored), Number(outcome.entriesKept),

@@ -20,8 +20,5 @@ std::string FormatShortDate(std::time_t when);
 void SetSystemTextsInUserLanguage(bool usersOwn);
 bool SystemTextsInUserLanguage();
 
-// The name, as HTML declares it, of the 8-bit character set that texts on
-// this system are in: "UTF-8" on Linux.
-std::string CodePageCharsetName();
 
 }  // namespace tavrolunde::platform

@@ -7,6 +7,10 @@
 
 namespace tavrolunde::platform {
 
+// Has a console show the program's UTF-8 output as UTF-8 (a Windows console
+// otherwise reads it in its own code page); nothing elsewhere.
+void UseUtf8Console();
+
 bool StandardInputIsTerminal();
 bool StandardErrorIsTerminal();
 

@@ -13,8 +13,8 @@ namespace tavrolunde::platform {
 class UrlHistory {
  public:
   virtual ~UrlHistory() = default;
-  // Adds or refreshes the URL with its title (8-bit text of the system code
-  // page). False on failure; callers do not report it.
+  // Adds or refreshes the URL with its title (UTF-8). False on failure;
+  // callers do not report it.
   virtual bool AddUrl(std::string_view url, std::string_view title) = 0;
   // Between BeginGroup and EndGroup additions may be gathered into larger
   // transactions; a process killed meanwhile loses at most the open group.

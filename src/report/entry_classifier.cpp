@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/file.h"
+#include "report/page_text.h"
 #include "report/report_html.h"
 #include "report/site_list.h"
 
@@ -85,7 +86,8 @@ bool IsNonPageExtension(std::string_view extension) {
   return false;
 }
 
-bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle) {
+bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle,
+                   std::string_view headerCharset) {
   if (IsNonPageExtension(ExtensionOf(url))) return false;
   if (IsNonPageExtension(ExtensionOf(localFileName))) return false;
   pageTitle.clear();
@@ -98,7 +100,9 @@ bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::
   const std::size_t scanEnd = read > 10 ? static_cast<std::size_t>(read - 10) : 0;
   const std::size_t titleTag = FindTag(bytes, "<title>", 0, scanEnd);
   if (titleTag != scanEnd) {
-    pageTitle = TitleAt(bytes, titleTag, scanEnd, url);
+    const std::string charset = headerCharset.empty() ? MetaCharset(bytes.substr(0, scanEnd))
+                                                      : std::string(headerCharset);
+    pageTitle = PageTextAsUtf8(TitleAt(bytes, titleTag, scanEnd, url), charset);
   } else if (HasDocumentMark(bytes, scanEnd)) {
     pageTitle.assign(url.substr(0, kMaxTitleText));
   } else {

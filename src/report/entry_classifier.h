@@ -21,9 +21,12 @@ std::string_view ExtensionOf(std::string_view text);
 // letter case ignored.
 bool IsNonPageExtension(std::string_view extension);
 
-// True when the entry is a page; `pageTitle` then holds its title (control
-// bytes turned into spaces, at most kMaxTitleText bytes). Unchanged for an
+// True when the entry is a page; `pageTitle` then holds its title as UTF-8
+// (read in `headerCharset`, else the charset of a <meta> tag in the bytes
+// read, else as page_text.h says; control bytes turned into spaces). Its
+// character references stay: the title is markup text. Unchanged for an
 // extension that rules the entry out, empty for any other non-page.
-bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle);
+bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle,
+                   std::string_view headerCharset = {});
 
 }  // namespace tavrolunde::report

@@ -6,54 +6,77 @@
 #include <algorithm>
 #include <vector>
 
+#include "report/page_text.h"
+
 namespace tavrolunde::report {
 
 namespace {
 
-std::string_view Reference(char c) {
-  switch (c) {
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    default:
-      return {};
+// One unit of the text at `at`: a character reference already there is kept
+// whole, a UTF-8 sequence is never split, and the characters markup gives a
+// meaning to are replaced.
+struct Unit {
+  std::string_view escaped;
+  std::size_t rawLength;
+};
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::size_t k = 1;
+  while (k < length && at + k < text.size() && (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+Unit UnitAt(std::string_view text, std::size_t at) {
+  switch (text[at]) {
+    case '<': return {"&lt;", 1};
+    case '>': return {"&gt;", 1};
+    case '"': return {"&quot;", 1};
+    case '&': {
+      const std::size_t reference = CharacterReferenceLength(text.substr(at));
+      return reference ? Unit{text.substr(at, reference), reference} : Unit{"&amp;", 1};
+    }
+    default: {
+      const std::size_t length = Utf8SequenceLength(text, at);
+      return {text.substr(at, length), length};
+    }
   }
 }
 
 std::size_t EscapedLength(std::string_view text) {
   std::size_t length = 0;
-  for (char c : text) {
-    const std::string_view reference = Reference(c);
-    length += reference.empty() ? 1 : reference.size();
+  for (std::size_t at = 0; at < text.size();) {
+    const Unit unit = UnitAt(text, at);
+    length += unit.escaped.size();
+    at += unit.rawLength;
   }
   return length;
 }
 
-// Appends the escaped text, stopping before the first character whose escaped
+// Appends the escaped text, stopping before the first unit whose escaped
 // form would take it past `budget` bytes.
 void AppendEscaped(std::string& out, std::string_view text, std::size_t budget) {
   std::size_t used = 0;
-  for (char c : text) {
-    const std::string_view reference = Reference(c);
-    const std::size_t size = reference.empty() ? 1 : reference.size();
-    if (used + size > budget) return;
-    used += size;
-    if (reference.empty()) {
-      out.push_back(c);
-    } else {
-      out.append(reference);
-    }
+  for (std::size_t at = 0; at < text.size();) {
+    const Unit unit = UnitAt(text, at);
+    if (used + unit.escaped.size() > budget) return;
+    used += unit.escaped.size();
+    out.append(unit.escaped);
+    at += unit.rawLength;
   }
 }
 
+// The text up to its first zero byte, cut to its size between two UTF-8
+// characters.
 std::string_view PrepareRaw(const Insert& insert) {
   std::string_view text = insert.text;
   const std::size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
-  return text.substr(0, std::min(text.size(), insert.maxBytes));
+  if (text.size() <= insert.maxBytes) return text;
+  std::size_t cut = insert.maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
 }
 
 // Shares `room` bytes among texts of the given escaped lengths: texts shorter

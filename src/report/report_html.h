@@ -74,7 +74,8 @@ inline constexpr std::string_view kFooter =
     "<br><hr><center>%s</center><br>\r\n</body></html>\r\n";
 
 // A text as markup shows it: "<", ">" and the double quote become character
-// references; "&" stays, so references already in a page title keep working.
+// references, and so does an "&" that begins no reference ("AT&T"); one that
+// does stays, so references already in a page title keep working.
 std::string EscapeHtml(std::string_view text);
 
 struct Insert {

@@ -7,6 +7,7 @@
 
 #include "feedback/job_feedback.h"
 #include "platform/cache_walk.h"
+#include "report/page_text.h"
 #include "report/site_report.h"
 #include "text/ascii.h"
 
@@ -28,9 +29,9 @@ bool IsSparseOnly(uint32_t entryType) { return entryType == platform::kSparseCac
 
 }  // namespace
 
-SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName) {
+SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName, std::string charset) {
   entries_.push_back(std::make_unique<SiteEntry>(
-      SiteEntry{std::string(url), std::string(localFileName), false, {}, 0, {}}));
+      SiteEntry{std::string(url), std::string(localFileName), std::move(charset), false, {}, 0, {}}));
   return *entries_.back();
 }
 
@@ -66,7 +67,7 @@ bool CollectSiteList(Session& session, SiteList& list,
       [&list, &listed](const platform::CacheEntryInfo& entry) {
         if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
         if (IsReportSite(entry.url)) return;
-        SiteEntry& added = list.Append(entry.url, entry.localFileName);
+        SiteEntry& added = list.Append(entry.url, entry.localFileName, HeaderCharset(entry.headers));
         added.size = (static_cast<uint64_t>(entry.sizeHigh) << 32) | entry.sizeLow;
         added.lastModified = entry.lastModified;
         if (listed) listed(added);

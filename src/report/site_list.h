@@ -19,6 +19,7 @@ namespace tavrolunde::report {
 struct SiteEntry {
   std::string url;
   std::string localFileName;  // full path of the cached file; empty when it has none
+  std::string charset;        // of its headers' Content-Type; empty when they name none
   // What ClassifyEntry made of it, once scanned (page_scan.h).
   bool page = false;
   std::string pageTitle;
@@ -37,7 +38,7 @@ class SiteList {
   const SiteEntry& operator[](std::size_t index) const { return *entries_[index]; }
   SiteEntry& At(std::size_t index) { return *entries_[index]; }
 
-  SiteEntry& Append(std::string_view url, std::string_view localFileName);
+  SiteEntry& Append(std::string_view url, std::string_view localFileName, std::string charset = {});
   void Clear() { entries_.clear(); }
 
   friend void SortSiteList(SiteList& list);

@@ -49,6 +49,10 @@ struct JobOutcome {
   // cannot be read or is empty; import: no memory, no cache file, a failed
   // commit).
   uint32_t entriesSkipped = 0;
+  // The first entry passed over because its file could not be read, with the
+  // system's reason ("URL: reason", the reason may be empty); empty when none
+  // was. A file another program holds locked is the usual one.
+  std::string firstSkipped;
   // The site report's file once it is committed to the cache; empty when no
   // report was written.
   std::string reportFile;

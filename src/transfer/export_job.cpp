@@ -149,9 +149,14 @@ bool ExportEntry(ExportRun& run, ExportPipeline& pipeline, const platform::Cache
   }
   ExportItem* item = pipeline.Acquire();
   if (!item) return false;  // writing an earlier entry failed
+  platform::SetLastError(0);
   if (!ReadCachedFile(entry, *item)) {
+    const platform::ErrorCode reason = platform::LastError();
     pipeline.Release();
     ++run.outcome.entriesSkipped;
+    if (run.outcome.firstSkipped.empty() && reason != 0) {
+      run.outcome.firstSkipped = FailureDetails(std::string(url), reason);
+    }
     return true;
   }
   SetStatusText(run.session, std::string(url));

@@ -11,7 +11,8 @@
 
 namespace tavrolunde::transfer {
 
-// Titles longer than this are cut (before "&nbsp;" is replaced).
+// Titles longer than this many bytes of the page are cut (before they are
+// read in the page's character set and their references are read).
 inline constexpr std::size_t kMaxTitleLength = 1024;
 
 // Whether the headers name an HTML page, the only kind that can have a title.
@@ -20,6 +21,9 @@ bool NamesHtmlPage(std::string_view headers);
 // The title under which a restored entry goes into the history, or nothing
 // when its headers do not name an HTML page or its data hold no non-empty
 // <title>. Data and headers are read as text: each ends at its first zero byte.
+// The title is UTF-8: read in the charset of the headers' Content-Type, else
+// of a <meta> tag before the title, else as UTF-8 or the system's legacy set;
+// its character references are read ("&amp;" is "&").
 std::optional<std::string> HistoryTitle(std::string_view data, std::string_view headers);
 
 // A restored page's title is looked for in this many of its first bytes:
@@ -42,6 +46,7 @@ class TitleFinder {
   bool wanted_ = false;   // the headers name an HTML page
   bool settled_ = false;  // more bytes cannot change `title_`
   std::optional<std::string> title_;
+  std::string headerCharset_;
   std::string head_;  // the first bytes, while not settled
 };
 

@@ -10,11 +10,26 @@
 namespace tavrolunde::report {
 namespace {
 
-TEST(EscapeHtmlTest, AngleBracketsAndQuoteOnly) {
-  EXPECT_EQ(EscapeHtml("<script>alert(\"x\")</script>"),
-            "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;");
-  EXPECT_EQ(EscapeHtml("Fish &amp; Chips & 'more'"), "Fish &amp; Chips & 'more'");
-  EXPECT_EQ(EscapeHtml(""), "");
+TEST(EscapeHtmlTest, MarkupCharactersAndLoneAmpersands) {
+  const struct {
+    const char* text;
+    const char* escaped;
+  } cases[] = {
+      {"<script>alert(\"x\")</script>", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"},
+      {"Fish &amp; Chips & 'more'", "Fish &amp; Chips &amp; 'more'"},
+      {"AT&T &#228; &#xE4; &auml; &#; &x; & ;", "AT&amp;T &#228; &#xE4; &auml; &amp;#; &x; &amp; ;"},
+      {"?a=1&b=2", "?a=1&amp;b=2"},
+      {"ends in &", "ends in &amp;"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtml(c.text), c.escaped) << c.text;
+}
+
+// A text cut to its size or its share of the line loses whole characters only.
+TEST(FormatLineTest, CutsFallBetweenUtf8Characters) {
+  EXPECT_EQ(FormatLine("[%s]", {{"ab\xC3\xBC\xC3\x9F", 3}}), "[ab]");
+  EXPECT_EQ(FormatLine("[%s]", {{"ab\xC3\xBC\xC3\x9F", 4}}), "[ab\xC3\xBC]");
+  EXPECT_EQ(FormatLine("[%s]", {{"\xE2\x98\x83\xE2\x98\x83", 5}}), "[\xE2\x98\x83]");
 }
 
 TEST(FormatLineTest, FillsTheTemplateInOrder) {

@@ -1,7 +1,8 @@
 // History titles of restored pages. The quirks covered: the content-type test
 // wants exactly one space after the colon; tags are found ignoring case but
-// "&nbsp;" only in lower case; the title is cut to 1024 bytes before the
-// replacement; a zero byte ends the text that is searched.
+// references only as written ("&nbsp;", not "&NBSP;"); the title is cut to
+// 1024 bytes before its references are read; a zero byte ends the text that
+// is searched; the title is read in the page's declared character set.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -34,7 +35,25 @@ std::vector<Case> TitleCases() {
       {"header in capitals", "<title>t</title>", "CONTENT-TYPE: TEXT/HTML", "t"},
       {"two nbsp", "<title>two&nbsp;&nbsp;words</title>", kHtml, "two  words"},
       {"NBSP in capitals stays", "<title>a&NBSP;b</title>", kHtml, "a&NBSP;b"},
-      {"other references stay", "<title>a&amp;b&lt;&#160;</title>", kHtml, "a&amp;b&lt;&#160;"},
+      {"references are read", "<title>a&amp;b&lt;&#160;&#x263a;&copy;&amp</title>", kHtml,
+       "a&b<\xC2\xA0\xE2\x98\xBA&copy;&amp"},
+      {"header charset", "<title>Gr\xFC\xDF" "e</title>", "Content-Type: text/html; charset=windows-1252",
+       "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"header charset in quotes", "<title>Gr\xFC\xDF" "e</title>",
+       "Content-Type: text/html; charset=\"ISO-8859-1\"\r\n", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"meta charset", "<meta charset=\"iso-8859-1\"><title>K\xF6ln</title>", "Content-Type: text/html",
+       "K\xC3\xB6ln"},
+      {"meta http-equiv", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; Charset=windows-1252\">"
+       "<title>caf\xE9 &amp; bar</title>", "Content-Type: text/html", "caf\xC3\xA9 & bar"},
+      {"header wins over meta", "<meta charset=windows-1252><title>Gr\xC3\xBC\xC3\x9F" "e</title>", kHtml,
+       "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"undeclared UTF-8", "<title>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 \xE2\x98\x83</title>",
+       "Content-Type: text/html", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 \xE2\x98\x83"},
+      {"undeclared 8-bit: the legacy set", "<title>Gr\xFC\xDF" "e</title>", "Content-Type: text/html",
+       "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"unknown charset: as undeclared", "<title>x\xFCy</title>", "Content-Type: text/html; charset=no-such-set",
+       "x\xC3\xBCy"},
+      {"bytes that are not UTF-8 in a UTF-8 page", "<title>a\xFF" "b</title>", kHtml, "a\xEF\xBF\xBD" "b"},
       {"replacement is not searched again", "<title>&nbsp;nbsp;</title>", kHtml, " nbsp;"},
       {"2000 bytes cut to 1024", "<title>" + long2000 + "</title>", kHtml,
        std::string(1024, 't')},

@@ -133,7 +133,7 @@ std::vector<OutcomeCase> ExportCases() {
        "Stopped."},
       {"an entry whose file is gone is skipped", X,
        [](Stage& s) { std::filesystem::remove(s.profile.Entries()[0].localFileName); },
-       E::Completed, "", FileIs::None, 0, 2, 0, 1, 0, 0, "Exported 2 entries to @", ""},
+       E::Completed, "", FileIs::None, 0, 2, 0, 1, 0, 0, "Exported 2 entries to @, skipped 1", ""},
       {"declined when asked", X,
        [](Stage& s) {
          kOldArchive(s);
@@ -268,6 +268,12 @@ TEST_P(JobOutcomeTest, EndsAsTheConsoleSaysIt) {
   }
   ExpectCount(outcome.entriesKept, c.kept, "kept");
   ExpectCount(outcome.entriesSkipped, c.skipped, "skipped");
+  // An export names the first entry it could not read, with the reason.
+  if (c.kind == JobKind::Export && c.skipped > 0) {
+    EXPECT_NE(outcome.firstSkipped.find("://"), std::string::npos) << outcome.firstSkipped;
+    EXPECT_NE(outcome.firstSkipped.find(": No such file or directory"), std::string::npos)
+        << outcome.firstSkipped;
+  }
   EXPECT_EQ(!outcome.reportFile.empty(), c.reportWritten);
   if (c.reportWritten) {
     EXPECT_TRUE(std::filesystem::exists(outcome.reportFile)) << outcome.reportFile;

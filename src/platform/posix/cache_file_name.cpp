@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrolunde::platform::cache_names {
 

@@ -156,6 +156,5 @@ std::atomic<bool> systemTextsInUserLanguage{true};
 void SetSystemTextsInUserLanguage(bool usersOwn) { systemTextsInUserLanguage = usersOwn; }
 bool SystemTextsInUserLanguage() { return systemTextsInUserLanguage; }
 
-std::string CodePageCharsetName() { return "UTF-8"; }
 
 }  // namespace tavrolunde::platform

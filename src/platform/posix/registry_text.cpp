@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/posix/utf16.h"
-#include "platform/posix/utf8.h"
+#include "text/utf8.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::platform::registry_text {

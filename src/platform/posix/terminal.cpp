@@ -32,6 +32,8 @@ void OnInterrupt(int) {
 
 }  // namespace
 
+void UseUtf8Console() {}
+
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

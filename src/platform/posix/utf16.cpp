@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrolunde::platform::utf16 {
 

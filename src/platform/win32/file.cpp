@@ -1,7 +1,8 @@
 // Files on Windows: one HANDLE per open file, every failure kept as the
 // thread's last error. The test seam is asked above this, in file.cpp. A
-// folder never opens as a file: CreateFileA refuses one without
-// FILE_FLAG_BACKUP_SEMANTICS.
+// folder never opens as a file: CreateFileW refuses one without
+// FILE_FLAG_BACKUP_SEMANTICS. Paths are UTF-8 and cross as wide text, long
+// ones in their extended-length form (wide_text.h).
 #include "platform/file.h"
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "platform/last_error.h"
 #include "platform/native_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace tavrolunde::platform {
 
@@ -54,7 +56,7 @@ NativeFile* OpenFile(const std::string& path, FileMode mode) {
       disposition = CREATE_NEW;
       break;
   }
-  const HANDLE handle = ::CreateFileA(path.c_str(), access, share, nullptr, disposition,
+  const HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), access, share, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return new NativeFile(handle);
@@ -103,20 +105,20 @@ bool CloseFile(NativeFile* file) {
   return ::CloseHandle(handle) != 0;
 }
 
-bool DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool DeleteFile(const std::string& path) { return ::DeleteFileW(win32::WidePath(path).c_str()) != 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return ::MoveFileExW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace native
 
 bool FileExists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(win32::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed) {
-  const HANDLE handle = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+  const HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -130,7 +132,7 @@ bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed)
 
 int64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!::GetFileAttributesExW(win32::WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   return static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
 }
 
@@ -144,14 +146,14 @@ bool CreateDirectories(const std::string& path) {
   for (std::size_t end = path.find_first_of("\\/", 1);; end = path.find_first_of("\\/", end + 1)) {
     const std::string part = path.substr(0, end);
     const bool root = part.size() <= 2 || part.back() == ':';
-    if (!root && !::CreateDirectoryA(part.c_str(), nullptr) &&
+    if (!root && !::CreateDirectoryW(win32::WidePath(part).c_str(), nullptr) &&
         ::GetLastError() != ERROR_ALREADY_EXISTS) {
       if (end != std::string::npos) continue;  // a share name or a folder we may not make
       return false;
     }
     if (end == std::string::npos) break;
   }
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(win32::WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     ::SetLastError(ERROR_DIRECTORY);

@@ -53,18 +53,4 @@ std::atomic<bool> systemTextsInUserLanguage{true};
 void SetSystemTextsInUserLanguage(bool usersOwn) { systemTextsInUserLanguage = usersOwn; }
 bool SystemTextsInUserLanguage() { return systemTextsInUserLanguage; }
 
-// The ANSI code page as HTML names it: the Windows code pages by their
-// "windows-" names, the East Asian ones by their registered names.
-std::string CodePageCharsetName() {
-  const UINT page = GetACP();
-  switch (page) {
-    case 65001: return "UTF-8";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "EUC-KR";
-    case 950: return "Big5";
-    default: return "windows-" + std::to_string(page);
-  }
-}
-
 }  // namespace tavrolunde::platform

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include "platform/profile.h"
+#include "platform/win32/wide_text.h"
 #include "text/ascii.h"
 
 namespace tavrolunde::platform {
@@ -56,16 +57,17 @@ std::string DefaultArchivePath() {
 }
 
 std::string ExecutableFolder() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = ::GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
     if (length == 0) return ".\\";
-    if (length < path.size()) {
-      path.resize(length);
+    if (length < wide.size()) {
+      wide.resize(length);
       break;
     }
-    path.resize(path.size() * 2);
+    wide.resize(wide.size() * 2);
   }
+  const std::string path = win32::Utf8(wide);
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
@@ -80,15 +82,15 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   std::vector<std::string> names;
   const std::string base =
       folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
-  WIN32_FIND_DATAA found;
-  const HANDLE search = ::FindFirstFileA((base + "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(win32::WidePath(base + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = win32::Utf8(found.cFileName);
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ascii::EndsWithIgnoringCase(name, suffix)) {
       names.push_back(name);
     }
-  } while (::FindNextFileA(search, &found));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return names;
 }

@@ -7,12 +7,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace tavrolunde::platform {
 
 namespace {
 
 void OpenWithShell(const std::string& target) {
-  ::ShellExecuteA(nullptr, "Open", target.c_str(), "", nullptr, SW_SHOWNORMAL);
+  ::ShellExecuteW(nullptr, L"Open", win32::WidePath(target).c_str(), L"", nullptr, SW_SHOWNORMAL);
 }
 
 // Enables the shutdown privilege of the process token; false when it cannot
@@ -41,8 +43,11 @@ class WindowsSystem : public System {
 
   void OpenUrl(const std::string& url) override { OpenWithShell(url); }
 
-  // The browser fetches the page from the cache by its URL.
-  void OpenCachedPage(const std::string& url, const std::string&) override { OpenWithShell(url); }
+  // The report's file itself: its pseudo-URL only a browser that reads the
+  // WinINet cache could resolve, and the default browser need not be one.
+  void OpenCachedPage(const std::string& url, const std::string& localFile) override {
+    OpenWithShell(localFile.empty() ? url : localFile);
+  }
 
   void PowerOff() override {
     if (!EnableShutdownPrivilege()) return;

@@ -1,6 +1,7 @@
 // The archive is outside input: its URLs and entry names are escaped before
-// they reach the terminal. The typed path is escaped too, since it is printed
-// on the same lines.
+// they reach the terminal. The typed path is the user's: it is printed as
+// typed, a Windows path with its single backslashes, only its control
+// characters made harmless.
 #include "ui/console/archive_commands.h"
 
 #include <cstdint>
@@ -66,7 +67,7 @@ std::string EntryLine(const transfer::IndexRecord& record, const archive::EntryI
 }
 
 int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) {
-  std::string line = "Error: " + EscapedText(archivePath) + ": ";
+  std::string line = "Error: " + PrintableText(archivePath) + ": ";
   if (!fault.entry.empty()) line += EscapedText(fault.entry) + ": ";
   Print(stderr, line + EscapedText(fault.problem));
   return kExitFailed;
@@ -105,7 +106,7 @@ int RunTest(const std::string& archivePath) {
       transfer::TestArchive(archivePath, Interrupted);
   if (look.stopped) return Stopped();
   if (look.fault) return Failed(archivePath, *look.fault);
-  Print(stdout, EscapedText(archivePath) + ": " + Entries(look.entries) + " OK");
+  Print(stdout, PrintableText(archivePath) + ": " + Entries(look.entries) + " OK");
   return kExitDone;
 }
 

@@ -67,6 +67,10 @@ int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& comm
     outcome = app::RunJob(session, kind, job);
   }
   const JobResult result = ResultOfJob(session, kind, outcome, commandLine.archive);
+  // The entry a user most needs to hear of: one another program held locked.
+  if (!outcome.firstSkipped.empty()) {
+    window.ShowNotice(LookupFilledText(session, "Skipped %1", {outcome.firstSkipped}));
+  }
   if (!result.notice.empty()) window.ShowNotice(result.notice);
   if (commandLine.quiet) return result.exitStatus;
   for (const std::string& line : result.resultLines) PrintLine(line);

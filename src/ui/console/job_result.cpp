@@ -27,7 +27,11 @@ std::string ExportLine(const Session& session, const JobOutcome& outcome,
     return LookupFilledText(session, "Stopped: %1 holds the %2 exported so far",
                             {archivePath, entries});
   }
-  return LookupFilledText(session, "Exported %1 to %2", {entries, archivePath});
+  std::string line = LookupFilledText(session, "Exported %1 to %2", {entries, archivePath});
+  if (outcome.entriesSkipped > 0) {
+    line += LookupFilledText(session, ", skipped %1", {std::to_string(outcome.entriesSkipped)});
+  }
+  return line;
 }
 
 // "Restored 5 entries from a.zip, kept 2 that the cache held as new or newer,

@@ -4,6 +4,7 @@
 // the unchanged port then reaches it through CoCreateInstance. What a real
 // history does with the pages can only be seen on Windows.
 #include "platform/url_history.h"
+#include "transfer/history_entry.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -86,19 +87,51 @@ class UrlHistoryTest : public ::testing::Test {
   std::unique_ptr<UrlHistory> history_ = nullptr;
 };
 
-TEST_F(UrlHistoryTest, PagesReachTheHistoryObjectAsUtf16OfTheCodePage) {
+TEST_F(UrlHistoryTest, PagesReachTheHistoryObjectAsUtf16) {
   history_ = OpenUrlHistory(Profile{});
   ASSERT_NE(history_, nullptr);
-  EXPECT_TRUE(history_->AddUrl("http://caf\xE9.example/menu.html", "Caf\xE9 &amp; menu"));
-  EXPECT_TRUE(history_->AddUrl("http://caf\xE9.example/", ""));
+  EXPECT_TRUE(history_->AddUrl("http://caf\xC3\xA9.example/menu.html", "Caf\xC3\xA9 & menu"));
+  EXPECT_TRUE(history_->AddUrl("http://caf\xC3\xA9.example/", ""));
   ASSERT_EQ(fake_.added.size(), 2u);
   EXPECT_EQ(fake_.added[0].url, L"http://caf\u00E9.example/menu.html");
-  EXPECT_EQ(fake_.added[0].title, L"Caf\u00E9 &amp; menu");
+  EXPECT_EQ(fake_.added[0].title, L"Caf\u00E9 & menu");
   EXPECT_EQ(fake_.added[0].flags, 0u);
   EXPECT_EQ(fake_.added[1].title, L"");
 
   fake_.addResult = E_FAIL;
   EXPECT_FALSE(history_->AddUrl("http://x.example/", "X"));
+}
+
+// A restored page's title in whatever character set the page declares
+// reaches the history as the text the page shows.
+TEST_F(UrlHistoryTest, TitlesInTheirPagesCharacterSetsReachTheHistoryAsTheyRead) {
+  history_ = OpenUrlHistory(Profile{});
+  ASSERT_NE(history_, nullptr);
+  const std::string html = "HTTP/1.1 200 OK\r\nContent-Type: text/html";
+  const struct {
+    const char* what;
+    std::string headers;
+    std::string page;
+    std::wstring title;
+  } cases[] = {
+      {"UTF-8 by header", html + "; charset=utf-8\r\n",
+       "<title>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 \xC3\x9Cn\xC3\xAF" "code \xE2\x98\x83</title>",
+       L"Gr\u00FC\u00DFe aus K\u00F6ln \u2013 \u00DCn\u00EFcode \u2603"},
+      {"UTF-8 undeclared", html + "\r\n", "<title>K\xC3\xB6ln</title>", L"K\u00F6ln"},
+      {"windows-1252 by header, a reference", html + "; charset=windows-1252\r\n",
+       "<title>Caf\xE9 &amp; menu</title>", L"Caf\u00E9 & menu"},
+      {"windows-1251 by meta", html + "\r\n",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"><title>\xC1\xE8\xEB</title>",
+       L"\u0411\u0438\u043B"},
+      {"Shift_JIS by meta", html + "\r\n", "<meta charset=Shift_JIS><title>\x93\xFA\x96\x7B</title>",
+       L"\u65E5\u672C"},
+  };
+  for (const auto& c : cases) {
+    fake_.added.clear();
+    transfer::AddHistoryEntry(history_.get(), "http://t.example/", c.page, c.headers);
+    ASSERT_EQ(fake_.added.size(), 1u) << c.what;
+    EXPECT_EQ(fake_.added[0].title, c.title) << c.what;
+  }
 }
 
 // The import adds pages from its worker thread, where the port makes its own

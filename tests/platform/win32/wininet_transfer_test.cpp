@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include "platform/file.h"
 #include "platform/url_cache.h"
 #include "transfer/jobs.h"
 #include "transfer/transfer_fixture.h"
@@ -172,6 +175,64 @@ TEST_F(WinInetTransferTest, ImportKeepsWhatTheCacheHoldsAsNewOrNewer) {
     EXPECT_EQ(entry.lastModified, e.lastModified);
   }
   EXPECT_EQ(profile.Entries().size(), 4u);
+}
+
+// Archives in folders of any name, and deeper than 260 characters: the names
+// cross the system as wide text, so none is lost to a code page.
+TEST_F(WinInetTransferTest, ArchivesInFoldersOfAnyNameAndLength) {
+  Fill({kCases[0], kCases[1]});
+  const std::string deep = [] {
+    std::string path = "deep";
+    for (int level = 0; level < 6; ++level) path += "\\" + std::string(45, static_cast<char>('a' + level));
+    return path;
+  }();
+  const struct {
+    const char* what;
+    std::string folder;
+  } cases[] = {
+      {"accented Latin", "J\xC3\xBCrgen"},
+      {"accented Latin 2", "caf\xC3\xA9"},
+      {"Greek", "\xCE\xB1\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF"},
+      {"CJK", "\xE6\xA1\xA3\xE6\xA1\x88"},
+      {"over 260 characters", deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = profile.Folder() + "\\" + c.folder;
+    ASSERT_TRUE(platform::CreateDirectories(folder));
+    const std::string archive = folder + "\\cache.zip";
+    if (c.folder == deep) EXPECT_GT(archive.size(), 260u);
+    Session& session = profile.session();
+    uint64_t job = session.job.Begin();
+    const JobOutcome exported = RunExportBody(session, archive);
+    session.job.End(job);
+    ASSERT_EQ(exported.end, JobEnd::Completed) << exported.failure.messageKey << " " << exported.failure.file;
+    EXPECT_EQ(exported.entriesWritten, 2u);
+    EXPECT_TRUE(platform::FileExists(archive));
+    job = session.job.Begin();
+    const JobOutcome imported = RunImportBody(session, archive);
+    session.job.End(job);
+    ASSERT_EQ(imported.end, JobEnd::Completed) << imported.failure.messageKey;
+    EXPECT_EQ(imported.entriesKept, 2u);
+  }
+}
+
+// A cached file that another program holds open without sharing is skipped,
+// and the outcome names it with the system's reason.
+TEST_F(WinInetTransferTest, AnEntryHeldLockedIsNamedWithItsReason) {
+  Fill({kCases[0], kCases[1]});
+  CacheEntryInfo entry;
+  ASSERT_EQ(profile.cache().Lookup(kCases[1].url, entry), LookupResult::Found);
+  const HANDLE lock = ::CreateFileA(entry.localFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  const JobOutcome exported = Run(JobKind::Export);
+  ::CloseHandle(lock);
+  EXPECT_EQ(exported.end, JobEnd::Completed);
+  EXPECT_EQ(exported.entriesWritten, 1u);
+  EXPECT_EQ(exported.entriesSkipped, 1u);
+  EXPECT_EQ(exported.firstSkipped.rfind(std::string(kCases[1].url) + ": ", 0), 0u) << exported.firstSkipped;
+  EXPECT_GT(exported.firstSkipped.size(), std::string(kCases[1].url).size() + 2) << exported.firstSkipped;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "app/settings_store.h"
+#include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/win32/wide_text.h"
 #include "session/control_ids.h"
 #include "win32_fixture.h"
 
@@ -101,6 +103,53 @@ TEST_F(Win32WindowTest, ExitButtonStoresTheSettingsAndDestroysTheWindow) {
   EXPECT_EQ(app::LoadTextSetting(registry, app::kSettingsKey, app::kLastPathSetting), path);
   EXPECT_EQ(app::LoadNumberSetting(registry, app::kSettingsKey, "UseSystemColors", 0), 8u);
   EXPECT_EQ(app::LoadNumberSetting(registry, app::kSettingsKey, "WebSitesSelection", 0), 0xFFFFFFFFu);
+}
+
+std::wstring MenuTextW(HMENU menu, UINT item, UINT flags) {
+  wchar_t text[256] = L"";
+  GetMenuStringW(menu, item, text, 256, flags);
+  return text;
+}
+
+std::wstring WindowTextW(HWND window) {
+  wchar_t text[256] = L"";
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+// Language files are UTF-8, and the window shows every letter as the file
+// has it: the Language menu in any language, and the texts of the chosen one.
+TEST_F(Win32WindowTest, TextsShowAsTheLanguageFilesWriteThem) {
+  languages.Write("french.lng", {{"LanguageName", "Fran\xC3\xA7" "ais"},
+                                 {"Low priority", "Priorit\xC3\xA9 &basse"},
+                                 {"Export", "&Exporter \xE2\x86\x92"}});
+  ASSERT_TRUE(logic.Initialise());
+  HMENU bar = GetMenu(Main());
+  HMENU languagesMenu = GetSubMenu(GetSubMenu(bar, ids::kMenuOptions), 0);
+  ASSERT_EQ(GetMenuItemCount(languagesMenu), 3);
+  EXPECT_EQ(MenuTextW(languagesMenu, 1, MF_BYPOSITION), L"Fran\u00E7" L"ais");
+
+  Command(ids::kCmdFirstLanguage + 1);  // french.lng, second by name
+  EXPECT_EQ(MenuTextW(bar, ids::kCmdLowPriority, MF_BYCOMMAND), L"Priorit\u00E9 &basse");
+  EXPECT_EQ(WindowTextW(Control(ids::kExportButton)), L"&Exporter \u2192");
+  EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+// A path typed into the field keeps every letter on its way to the archive.
+TEST_F(Win32WindowTest, ExportIntoAFolderWithAnAccentedName) {
+  ASSERT_TRUE(logic.Initialise());
+  for (const std::string name : {"J\xC3\xBCrgen", "caf\xC3\xA9", "\xCE\xB1\xCE\xB2", "\xE6\xA1\xA3"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = profile.Folder() + "\\" + name;
+    ASSERT_TRUE(platform::CreateDirectories(folder));
+    const std::string archive = folder + "\\cache.zip";
+    SetWindowTextW(Control(ids::kPathField), platform::win32::Wide(archive).c_str());
+    Click(ids::kExportButton);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(platform::FileExists(archive));
+    EXPECT_EQ(StatusText().rfind("Exported ", 0), 0u) << StatusText();
+  }
+  EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
 }  // namespace

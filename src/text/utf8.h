@@ -1,12 +1,12 @@
-// UTF-8 pieces shared by the Linux ports whose texts cross an encoding (INI
-// files in UTF-16, registry values in hex form, cache file names).
+// UTF-8 pieces shared by the texts that cross an encoding (INI
+// files in UTF-16, registry values in hex form, cache file names, page titles).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace tavrolunde::platform::utf8 {
+namespace tavrolunde::utf8 {
 
 // Length of the valid UTF-8 sequence at text[pos] with its code point in
 // `code`, or 0 when the bytes there are not valid UTF-8.
@@ -56,4 +56,4 @@ inline void Append(std::string& out, uint32_t code) {
   }
 }
 
-}  // namespace tavrolunde::platform::utf8
+}  // namespace tavrolunde::utf8
