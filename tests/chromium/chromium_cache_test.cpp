@@ -141,12 +141,14 @@ TEST_F(ChromiumCacheTest, AWrittenEntryIsFoundByItsKeyAndReadsBackAsWritten) {
   EXPECT_NE(entry.headers.find("Last-Modified: Wed, 17 Jan 2024 21:20:00 GMT\r\n"), std::string::npos);
 
   // The whole file is Chromium's layout, with both CRCs and the key's digest.
-  platform::File file(entry.localFileName, platform::FileMode::ReadPlain);
-  platform::chromium::EntryLayout layout;
-  ASSERT_EQ(platform::chromium::ReadEntryLayout(file, ReadFileBytes(entry.localFileName).size(), layout),
-            platform::chromium::EntryCheck::Ok);
-  EXPECT_EQ(layout.key, key);
-  ASSERT_TRUE(entry.dataCrc32.has_value());
+  {
+    platform::File file(entry.localFileName, platform::FileMode::ReadPlain);
+    platform::chromium::EntryLayout layout;
+    ASSERT_EQ(platform::chromium::ReadEntryLayout(file, ReadFileBytes(entry.localFileName).size(), layout),
+              platform::chromium::EntryCheck::Ok);
+    EXPECT_EQ(layout.key, key);
+    ASSERT_TRUE(entry.dataCrc32.has_value());
+  }  // closed: Windows removes no open file
 
   ASSERT_TRUE(cache->Remove(url));
   EXPECT_EQ(cache->Lookup(url, entry), platform::LookupResult::Absent);

@@ -110,8 +110,6 @@ bool Crc32OfSlice(const std::string& path, uint64_t offset, uint64_t size, uint3
   return true;
 }
 
-class ChromiumCache;
-
 class ChromiumWalk final : public CacheWalk {
  public:
   ChromiumWalk(std::vector<std::string> paths, std::atomic<uint32_t>& passedOver, bool failed)
