@@ -246,8 +246,20 @@ TEST(CacheKey, SitesComeFromThePublicSuffixList) {
       {"http:///nohost", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SiteOfUrl(c.url), c.site) << c.url;
-  EXPECT_EQ(platform::chromium::TypedNavigationKey("http://site.test:8081/style.css#x"),
-            "1/0/_dk_http://site.test http://site.test http://site.test:8081/style.css");
+  // As Chromium 156 keyed typed visits of these URLs.
+  const struct {
+    std::string_view url;
+    std::string_view key;
+  } keys[] = {
+      {"http://site.test:8081/style.css#x", "1/0/_dk_http://site.test http://site.test http://site.test:8081/style.css"},
+      {"http://WWW.Site.Test:43369/about.html#frag",
+       "1/0/_dk_http://site.test http://site.test http://www.site.test:43369/about.html"},
+      {"http://127.0.0.1:43369/about.html", "1/0/_dk_http://127.0.0.1 http://127.0.0.1 http://127.0.0.1:43369/about.html"},
+      {"http://localhost:43369/a", "1/0/_dk_http://localhost http://localhost http://localhost:43369/a"},
+      {"HTTP://Example.COM:80?q=A", "1/0/_dk_http://example.com http://example.com http://example.com/?q=A"},
+      {"https://example.com:443", "1/0/_dk_https://example.com https://example.com https://example.com/"},
+  };
+  for (const auto& c : keys) EXPECT_EQ(platform::chromium::TypedNavigationKey(c.url), c.key) << c.url;
 }
 
 }  // namespace

@@ -70,11 +70,29 @@ std::string SiteOfUrl(std::string_view url) {
 
 std::string_view UrlWithoutFragment(std::string_view url) { return url.substr(0, url.find('#')); }
 
+std::string CanonicalUrl(std::string_view url) {
+  url = UrlWithoutFragment(url);
+  const std::size_t colon = url.find("://");
+  if (colon == std::string_view::npos) return std::string(url);
+  const std::string scheme = Lowered(url.substr(0, colon));
+  const std::string_view rest = url.substr(colon + 3);
+  const std::size_t authorityEnd = std::min(rest.find_first_of("/?"), rest.size());
+  std::string authority = Lowered(rest.substr(0, authorityEnd));
+  const std::string_view defaultPort = scheme == "http" ? ":80" : scheme == "https" ? ":443" : "";
+  if (!defaultPort.empty() && authority.ends_with(defaultPort)) {
+    authority.resize(authority.size() - defaultPort.size());
+  }
+  std::string canonical = scheme + "://" + authority;
+  if (authorityEnd == rest.size() || rest[authorityEnd] == '?') canonical += '/';
+  canonical.append(rest.substr(authorityEnd));
+  return canonical;
+}
+
 std::string TypedNavigationKey(std::string_view url) {
   const std::string site = SiteOfUrl(url);
   if (site.empty()) return {};
   std::string key(kKeyPrefix);
-  key.append(site).append(" ").append(site).append(" ").append(UrlWithoutFragment(url));
+  key.append(site).append(" ").append(site).append(" ").append(CanonicalUrl(url));
   return key;
 }
 
@@ -95,7 +113,7 @@ bool IsKeyOfUrl(std::string_view key, std::string_view url) {
   const std::string_view keyedUrl = rest.substr(second + 1);
   return IsSite(rest.substr(0, first)) && IsSite(rest.substr(first + 1, second - first - 1)) &&
          !keyedUrl.empty() && keyedUrl.find(' ') == std::string_view::npos &&
-         keyedUrl == UrlWithoutFragment(url);
+         (keyedUrl == UrlWithoutFragment(url) || keyedUrl == CanonicalUrl(url));
 }
 
 }  // namespace tavrolunde::platform::chromium

@@ -17,6 +17,11 @@ std::string SiteOfUrl(std::string_view url);
 
 std::string_view UrlWithoutFragment(std::string_view url);
 
+// The URL as the browser keys it: without fragment, scheme and host (and any
+// user part) in lower case, no default port, "/" for an empty path. Only
+// what a URL from another cache may spell otherwise is made canonical.
+std::string CanonicalUrl(std::string_view url);
+
 // The key a typed or bookmarked navigation (and a same-site subresource of
 // such a page) is cached under; empty when the URL has no site.
 std::string TypedNavigationKey(std::string_view url);
