@@ -15,6 +15,7 @@
 #include "platform/chromium/chromium_cache.h"
 #include "transfer/jobs.h"
 #include "transfer/transfer_fixture.h"
+#include "ui/console/job_result.h"
 
 namespace tavrolunde {
 namespace {
@@ -110,6 +111,9 @@ TEST_F(ChromiumTransferTest, CookiesAreLeftOutAndCounted) {
   EXPECT_EQ(imported.cookiesLeftOut, 1u);
   EXPECT_EQ(imported.entriesSkipped, 0u);
   EXPECT_EQ(EntryFiles(targetFolder_).size(), 1u);
+  EXPECT_EQ(console::ResultOfJob(to.session(), JobKind::Import, imported, archive_).resultLines,
+            std::vector<std::string>{"Restored 1 entry from " + archive_ +
+                                     ", cookies left out (this cache keeps none): 1"});
 }
 
 TEST_F(ChromiumTransferTest, EntriesThatFailTheirChecksAreSkippedByTheExport) {

@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 61> kKeys = {
     "Not a ZIP file", "1 entry", "%1 entries", "Exported %1 to %2",
     "Stopped: %1 holds the %2 exported so far", "Restored %1 from %2",
     "Stopped: restored %1 from %2", ", kept %1 that the cache held as new or newer",
-    ", skipped %1", ", left out %1 cookies that this cache does not keep", "Report: %1", "The existing archive %1 was kept.", "Stopped.",
+    ", skipped %1", ", cookies left out (this cache keeps none): %1", "Report: %1", "The existing archive %1 was kept.", "Stopped.",
     "Stopping after the current entry (Ctrl-C again ends at once)", "Created profile folder %1",
     "Note: --shut-down is given, so the machine is powered off when the job ends"};
 

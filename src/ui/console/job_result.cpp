@@ -45,7 +45,7 @@ std::string ImportLine(const Session& session, const JobOutcome& outcome,
     line += LookupFilledText(session, ", skipped %1", {std::to_string(outcome.entriesSkipped)});
   }
   if (outcome.cookiesLeftOut > 0) {
-    line += LookupFilledText(session, ", left out %1 cookies that this cache does not keep",
+    line += LookupFilledText(session, ", cookies left out (this cache keeps none): %1",
                              {std::to_string(outcome.cookiesLeftOut)});
   }
   return line;
