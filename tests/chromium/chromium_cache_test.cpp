@@ -199,10 +199,13 @@ TEST_F(ChromiumCacheTest, CookiesAndUrlsWithoutASiteAreNotWritten) {
 }
 
 TEST_F(ChromiumCacheTest, AnIndexOfAnotherVersionStopsEveryReadAndWrite) {
+  EXPECT_EQ(platform::CheckChromiumCache(folder_), platform::ChromiumCacheFormat::New);
   testing::CopyFixtureCache(folder_);
+  EXPECT_EQ(platform::CheckChromiumCache(folder_), platform::ChromiumCacheFormat::Known);
   std::string index = ReadFileBytes(folder_ + "index");
   testing::PutLittleEndian32(index, 8, 10);
   WriteFileBytes(folder_ + "index", index);
+  EXPECT_EQ(platform::CheckChromiumCache(scratch_.Path() + "/Cache_Data"), platform::ChromiumCacheFormat::Foreign);
   const std::vector<std::string> before = testing::FilesIn(folder_);
   const std::unique_ptr<platform::UrlCache> cache = platform::OpenChromiumCache(folder_);
   std::size_t visited = 0;

@@ -377,4 +377,18 @@ std::unique_ptr<UrlCache> OpenChromiumCache(const std::string& folder) {
   return std::make_unique<ChromiumCache>(folder);
 }
 
+ChromiumCacheFormat CheckChromiumCache(const std::string& folder) {
+  switch (CheckIndex(folder.empty() || folder.back() == '/' ? folder : folder + '/')) {
+    case IndexState::Absent:
+      return ChromiumCacheFormat::New;
+    case IndexState::Usable:
+      return ChromiumCacheFormat::Known;
+    case IndexState::Foreign:
+      return ChromiumCacheFormat::Foreign;
+    case IndexState::Unreadable:
+      break;
+  }
+  return ChromiumCacheFormat::Unreadable;
+}
+
 }  // namespace tavrolunde::platform

@@ -17,4 +17,15 @@ namespace tavrolunde::platform {
 // LastError set, and nothing in it is changed.
 std::unique_ptr<UrlCache> OpenChromiumCache(const std::string& folder);
 
+// What the folder's `index` says, for a front-end to refuse a cache before a
+// job starts: a cache of another format version is neither read nor written
+// (the cache's lookups then fail, and an import would keep every record).
+enum class ChromiumCacheFormat {
+  New,         // no `index` yet: an empty cache, made at the first write
+  Known,       // version 8 or 9 of the simple backend
+  Foreign,     // another backend or version
+  Unreadable,  // the index exists but cannot be read (LastError set)
+};
+ChromiumCacheFormat CheckChromiumCache(const std::string& folder);
+
 }  // namespace tavrolunde::platform
