@@ -22,7 +22,9 @@ unsigned HelperCount() {
 }
 
 void Classify(SiteEntry& entry) {
-  entry.page = ClassifyEntry(entry.url, entry.localFileName, entry.pageTitle, entry.charset);
+  entry.page = entry.slice ? ClassifyEntry(entry.url, entry.localFileName, *entry.slice,
+                                           entry.pageTitle, entry.charset)
+                           : ClassifyEntry(entry.url, entry.localFileName, entry.pageTitle, entry.charset);
 }
 
 }  // namespace

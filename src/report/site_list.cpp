@@ -31,7 +31,7 @@ bool IsSparseOnly(uint32_t entryType) { return entryType == platform::kSparseCac
 
 SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName, std::string charset) {
   entries_.push_back(std::make_unique<SiteEntry>(
-      SiteEntry{std::string(url), std::string(localFileName), std::move(charset), false, {}, 0, {}}));
+      SiteEntry{std::string(url), std::string(localFileName), std::move(charset), false, {}, 0, {}, {}}));
   return *entries_.back();
 }
 
@@ -70,6 +70,9 @@ bool CollectSiteList(Session& session, SiteList& list,
         SiteEntry& added = list.Append(entry.url, entry.localFileName, HeaderCharset(entry.headers));
         added.size = (static_cast<uint64_t>(entry.sizeHigh) << 32) | entry.sizeLow;
         added.lastModified = entry.lastModified;
+        if (entry.dataOffset != 0) {
+          added.slice = DataSlice{entry.dataOffset, (uint64_t{entry.sizeHigh} << 32) | entry.sizeLow};
+        }
         if (listed) listed(added);
       },
       [&session] { ShowLastErrorInfo(session); });

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/filetime.h"
+#include "report/entry_classifier.h"
 #include "session/session.h"
 
 namespace tavrolunde::report {
@@ -26,6 +28,9 @@ struct SiteEntry {
   // As the cache holds it, for the report's facts of each entry.
   uint64_t size = 0;
   FileTime lastModified{};
+  // Where the data lies in the file when the store keeps it as a slice of
+  // it (a data offset other than 0); otherwise the whole file is the data.
+  std::optional<DataSlice> slice;
 };
 
 // The entries of one report. Only pointers move while sorting; each entry is

@@ -53,6 +53,9 @@ struct JobOutcome {
   // system's reason ("URL: reason", the reason may be empty); empty when none
   // was. A file another program holds locked is the usual one.
   std::string firstSkipped;
+  // Import: records of a type the cache keeps none of (cookies, for a
+  // browser's HTTP cache), read through and left out; not in entriesSkipped.
+  uint32_t cookiesLeftOut = 0;
   // The site report's file once it is committed to the cache; empty when no
   // report was written.
   std::string reportFile;

@@ -48,6 +48,10 @@ std::string ImportLine(const Session& session, const JobOutcome& outcome,
   if (outcome.entriesSkipped > 0) {
     line += LookupFilledText(session, ", skipped %1", {std::to_string(outcome.entriesSkipped)});
   }
+  if (outcome.cookiesLeftOut > 0) {
+    line += LookupFilledText(session, ", cookies left out (this cache keeps none): %1",
+                             {std::to_string(outcome.cookiesLeftOut)});
+  }
   return line;
 }
 
