@@ -9,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/file.h"
+
 namespace tavrolunde::archive {
 namespace {
 
@@ -43,7 +45,7 @@ FileTime FileTimeNow() {
 
 std::optional<FileTime> FileLastWriteTime(const std::string& path) {
   std::error_code error;
-  const auto written = std::filesystem::last_write_time(path, error);
+  const auto written = std::filesystem::last_write_time(platform::FileSystemPath(path), error);
   if (error) return std::nullopt;
   return FileTimeOfSystemTime(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(

@@ -35,8 +35,9 @@ ZipResult OpenForReading(ZipReader& reader, int index) {
 // could be a device or a link that must survive.
 void RemovePartialFile(const char* path) {
   std::error_code error;
-  if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular) {
-    std::filesystem::remove(path, error);
+  const std::filesystem::path file = platform::FileSystemPath(path);
+  if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::regular) {
+    std::filesystem::remove(file, error);
   }
 }
 

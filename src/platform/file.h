@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/filetime.h"
+#include "text/utf8.h"
 
 namespace tavrolunde::platform {
 
@@ -72,5 +74,23 @@ bool SetFileTimes(const std::string& path, FileTime modified, FileTime accessed)
 // Size in bytes, or -1 (LastError set).
 int64_t FileSize(const std::string& path);
 bool CreateDirectories(const std::string& path);
+
+// A path of the program's UTF-8 text for std::filesystem, which would read a
+// plain string in the Windows code page, and back. Bytes that are not UTF-8
+// (a Linux name may hold any) are taken as they are: reading them as UTF-8
+// would throw.
+inline std::filesystem::path FileSystemPath(const std::string& path) {
+  for (std::size_t at = 0; at < path.size();) {
+    uint32_t code = 0;
+    const std::size_t length = utf8::DecodeAt(path, at, code);
+    if (length == 0) return std::filesystem::path(path);
+    at += length;
+  }
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+inline std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 }  // namespace tavrolunde::platform

@@ -91,9 +91,9 @@ struct ExportRun {
 enum class PassEnd { Done, Stopped, Failed };
 
 std::string FolderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::path folder = platform::FileSystemPath(path).parent_path();
   if (folder.empty()) folder = ".";
-  return (folder / "").string();
+  return platform::PathText(folder / "");
 }
 
 // A URL is text: it ends at its first zero byte.
