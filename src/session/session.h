@@ -70,6 +70,8 @@ struct Session {
   JobOptions options;
   uint32_t lowPriority = 8;
   int exportThreads = 0;  // deflating threads of an export: 0 one per processor
+  // How long the user has to cancel a power-off after a job.
+  int powerOffCountdownSeconds = 30;
   JobState job;
   int32_t jobTotal = 0;
   int32_t lastPercentShown = 0;

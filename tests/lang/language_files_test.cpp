@@ -25,7 +25,7 @@ constexpr std::string_view kTrimmedByReader = " \t\"'";
 constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Tavrolunde developers";
 
 // Every key the program looks up.
-constexpr std::array<std::string_view, 60> kKeys = {
+constexpr std::array<std::string_view, 68> kKeys = {
     "LanguageName", "File", "FileExport", "FileImport", "FileExit", "Options", "Low priority",
     "Language", "Don't generate a report", "Show all URLs in a report",
     "Use system colors in a report", "Shut down Windows when done", "Help", "About", "Path",
@@ -42,7 +42,11 @@ constexpr std::array<std::string_view, 60> kKeys = {
     "Stopped: restored %1 from %2", ", kept %1 that the cache held as new or newer",
     ", skipped %1", "Report: %1", "The existing archive %1 was kept.", "Stopped.",
     "Stopping after the current entry (Ctrl-C again ends at once)", "Created profile folder %1",
-    "Note: --shut-down is given, so the machine is powered off when the job ends"};
+    "Note: --shut-down is given, so the machine is powered off when the job ends",
+    "Shut down", "The computer shuts down in %1 seconds.", "Shuts down when done",
+    "A job is running. Stop it and quit?", "Stopped: the existing archive was kept",
+    "Stopped: the existing archive %1 was kept", "Ctrl-C cancels it.",
+    "The shutdown was cancelled."};
 
 // Texts reachable with the same Alt key at the same time. The menu bar titles
 // and the window's buttons share one window, so they form one group; Stop takes

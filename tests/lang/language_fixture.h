@@ -79,6 +79,7 @@ inline const LanguageEntries& GermanEntries() {
       {"Calculating cache size", "Cache-Größe wird berechnet"},
       {"Cache size", "Cache-Größe"},
       {"License", "Lizenz"},
+      {"Shuts down when done", "Fährt nach Abschluss herunter"},
   };
   return entries;
 }
