@@ -19,6 +19,7 @@
 
 #include "app/settings_store.h"
 #include "feedback/job_feedback.h"
+#include "lang/language_menu.h"
 #include "session/control_ids.h"
 #include "qt_fixture.h"
 #include "ui/qt/power_off_countdown.h"
@@ -216,6 +217,8 @@ TEST_F(QtWindowTest, EveryLanguagesResultLineIsReadableWhole) {
   }
   window.ShowPowerOffArmed("");
   session().languageFile = "german.lng";
+  lang::ApplyInterfaceTexts(session());
+  window.SetControlText(ids::kPathField, "/home/jürgen/cache.zip");
   window.ShowJobResult(LookupFilledText(
       session(), "Restored %1 entries, kept %2 as new or newer, skipped %3", {"48", "2", "1"}));
   QApplication::processEvents();

@@ -200,7 +200,7 @@ void MainDialog::BuildStatusBar() {
   powerOffLabel_->setObjectName(QStringLiteral("powerOffArmed"));
   powerOffLabel_->setTextFormat(Qt::PlainText);
   // Bold and in the highlight colour: it tells of something drastic to come.
-  powerOffLabel_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: palette(highlight); }"));
+  powerOffLabel_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: palette(highlight); padding: 0px 4px; }"));
   powerOffLabel_->hide();
   bar->addPermanentWidget(powerOffLabel_);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -307,6 +307,8 @@ void MainDialog::FitPathLabel() {
 }
 
 void MainDialog::ShowCentred() {
+  // Where typing belongs, whether or not the desktop activates the window.
+  FocusPathField();
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
