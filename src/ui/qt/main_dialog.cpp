@@ -241,8 +241,10 @@ void MainDialog::SetResultLine(const QString& text) {
   statusLabel_->setWordWrap(true);
   statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   statusBar()->layout()->activate();
-  const int width = std::max(statusLabel_->width(), 1);
-  statusLabel_->setMinimumHeight(statusLabel_->heightForWidth(width));
+  // A window not laid out yet has no width to wrap at.
+  if (statusLabel_->width() > 0) {
+    statusLabel_->setMinimumHeight(statusLabel_->heightForWidth(statusLabel_->width()));
+  }
 }
 
 void MainDialog::KeepFocusOffStop() {
