@@ -11,6 +11,7 @@
 #include "ui/console/command_line.h"
 #include "ui/console/console_program.h"
 #include "ui/console/help_text.h"
+#include "ui/console/standard_output.h"
 
 #ifdef TAVROLUNDE_WITH_QT
 #include "ui/qt/qt_program.h"
@@ -63,10 +64,7 @@ int RunWindow(int argc, char** argv, const platform::Profile& profile) {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::UseUtf8Console();
+int Run(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const console::ParseResult parsed = console::ParseCommandLine(arguments);
   if (!parsed.error.empty()) {
@@ -82,14 +80,27 @@ int main(int argc, char** argv) {
                                                         : platform::DefaultProfile();
   switch (commandLine.command) {
     case console::Command::Help:
-      Print(stdout, console::HelpText(profile, TAVROLUNDE_HAS_WINDOW != 0));
+      console::PrintText(console::HelpText(profile, TAVROLUNDE_HAS_WINDOW != 0));
       return console::kExitDone;
     case console::Command::Version:
-      Print(stdout, std::string(console::kVersionText) + "\n");
+      console::PrintLine(console::kVersionText);
       return console::kExitDone;
     case console::Command::Window:
       return RunWindow(argc, argv, profile);
     default:
       return console::RunConsoleCommand(commandLine, profile);
   }
+}
+
+}  // namespace
+
+// A failed write to standard output fails the run, as it does for the
+// standard tools: a script must not take a cut-off listing for the whole.
+int main(int argc, char** argv) {
+  platform::UseUtf8Console();
+  const int status = Run(argc, argv);
+  const std::string failure = console::OutputFailure();
+  if (failure.empty()) return status;
+  Print(stderr, "tavrolunde: write error on standard output: " + failure + "\n");
+  return status == console::kExitDone ? console::kExitFailed : status;
 }

@@ -46,6 +46,32 @@ void ShutDownWindows(Session& session) {
 
 namespace {
 
+// Only ever shorter than the session's: no setting can take the warning away.
+int CountdownSeconds(const Session& session) {
+  const char* value = std::getenv(kCountdownVariable);
+  const int seconds = value ? std::atoi(value) : 0;
+  return seconds >= 1 && seconds < session.powerOffCountdownSeconds ? seconds
+                                                                    : session.powerOffCountdownSeconds;
+}
+
+}  // namespace
+
+// The guard comes first: a run that may not power off has nothing to count
+// down to.
+void PowerOffAfterCountdown(Session& session) {
+  if (PowerOffBlocked()) return;
+  const bool timeRanOut = session.window->CountDownToPowerOff(
+      LookupText(session, "Shut down"),
+      [&session](int secondsLeft) {
+        return LookupFilledText(session, "The computer shuts down in %1 seconds.",
+                                {std::to_string(secondsLeft)});
+      },
+      CountdownSeconds(session));
+  if (timeRanOut) ShutDownWindows(session);
+}
+
+namespace {
+
 // The path is taken whole: cutting a long path to a fixed buffer would make
 // the job write or read a different file than the one the user named.
 std::string ReadPathField(Session& session) { return session.window->ControlText(ids::kPathField); }
@@ -62,13 +88,16 @@ JobOutcome RunBody(Session& session, const JobBody& body, const std::string& pat
 }
 
 // `result`: what the window says of the job once it is unlocked; empty for a
-// job that never started (an empty path).
-void EndSteps(Session& session, uint64_t job, const std::string& result) {
+// job that never started (an empty path). Only a job that ran powers the
+// machine off, a stopped one too (the user chose to end it early, not to stay):
+// one that never began (an empty path, No to the overwrite question, an
+// archive that cannot be made or read) leaves the user a message to read or
+// nothing done, so the machine stays on. The countdown runs while the job
+// still counts as running, so that no new job can start under it.
+void EndSteps(Session& session, uint64_t job, const std::string& result, bool ran) {
   UnlockControls(session);
   if (!result.empty()) session.window->ShowJobResult(result);
-  if (!session.job.StopRequested() && session.options.ShutDownWhenDone != 0) {
-    ShutDownWindows(session);
-  }
+  if (ran && session.options.ShutDownWhenDone != 0) PowerOffAfterCountdown(session);
   // Ending the job also retires any stop request made for it.
   session.job.End(job);
 }
@@ -91,7 +120,8 @@ JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies&
       outcome = RunBody(session, bodies.exportBody, path);
     }
   }
-  EndSteps(session, job, path.empty() ? std::string() : JobResultText(session, kind, outcome));
+  const bool ran = !path.empty() && outcome.Ran();
+  EndSteps(session, job, path.empty() ? std::string() : JobResultText(session, kind, outcome), ran);
   return outcome;
 }
 

@@ -48,6 +48,14 @@ bool PowerOffBlocked();
 // in every case.
 void ShutDownWindows(Session& session);
 
+// Shortens the power-off countdown to this many seconds (1 to 30), so that
+// a test of the whole program need not wait half a minute.
+inline constexpr const char* kCountdownVariable = "TAVROLUNDE_POWEROFF_COUNTDOWN";
+
+// After a job that ran with "Shut down when done": the countdown box, then
+// the power-off unless the user cancelled it. Nothing while the guard is set.
+void PowerOffAfterCountdown(Session& session);
+
 // One whole job as its worker runs it: start steps, body, end steps. `job` is
 // the id JobState::Begin gave; the end steps end it. An empty path field
 // completes with nothing done.

@@ -75,6 +75,8 @@ bool MainWindow::Initialise() {
   }
   ApplyStoredOptions(session_, start.options);
   ApplyPriority();
+  powerOffArmed_ = session_.options.ShutDownWhenDone == platform::kMenuChecked;
+  ShowPowerOffArmed();
 
   window.SetControlText(ids::kPathField,
                         start.lastPath.empty() ? platform::DefaultArchivePath() : start.lastPath);
@@ -92,7 +94,10 @@ void MainWindow::OnCommand(int command) {
   if (IsLanguageCommand(command)) {
     // The menu is grey during a job, but a command may still arrive between
     // the start and the worker's locking; the worker reads the name then.
-    if (!jobs_.Running()) lang::OnLanguageCommand(session_, languages_, command);
+    if (!jobs_.Running()) {
+      lang::OnLanguageCommand(session_, languages_, command);
+      ShowPowerOffArmed();
+    }
     return;
   }
   switch (command) {
@@ -108,6 +113,10 @@ void MainWindow::OnCommand(int command) {
     case ids::kCmdBrowse: BrowseForArchive(); break;
     case ids::kCmdAbout: ShowAboutBox(); break;
     case ids::kCmdLowPriority: ToggleLowPriority(); break;
+    case ids::kCmdShutDown:
+      powerOffArmed_ = FlipCheckMark(command) == platform::kMenuChecked;
+      ShowPowerOffArmed();
+      break;
     default:
       if (const OptionSpec* option = OptionOfCommand(command); option && option->onMenu) {
         FlipCheckMark(command);
@@ -116,22 +125,41 @@ void MainWindow::OnCommand(int command) {
   }
 }
 
+void MainWindow::OnCloseBox() {
+  if (!jobs_.Running()) {
+    OnCommand(ids::kCmdExit);
+    return;
+  }
+  const platform::MessageAnswer answer = session_.window->MessageBox(
+      LookupText(session_, "A job is running. Stop it and quit?"), kProgramTitle,
+      platform::MessageIcon::Question, platform::MessageButtons::YesNo, true);
+  if (answer != platform::MessageAnswer::Yes) return;
+  jobs_.RequestStop();
+  Close();
+}
+
 void MainWindow::OnSystemCommand(int command) {
   if (command == ids::kCmdAbout) ShowAboutBox();
 }
 
 void MainWindow::OnVersionLineClicked() { session_.system->OpenUrl(kWebPage); }
 
-void MainWindow::FlipCheckMark(int command) {
+uint32_t MainWindow::FlipCheckMark(int command) {
   platform::Window& window = *session_.window;
-  const uint32_t state = window.CheckMenuItem(command, platform::kMenuUnchecked);
-  window.CheckMenuItem(command, state ^ platform::kMenuChecked);
+  const uint32_t state = window.CheckMenuItem(command, platform::kMenuUnchecked) ^ platform::kMenuChecked;
+  window.CheckMenuItem(command, state);
+  return state;
 }
 
 void MainWindow::ToggleLowPriority() {
   FlipCheckMark(ids::kCmdLowPriority);
   session_.lowPriority = ReadCheckState(*session_.window, ids::kCmdLowPriority);
   ApplyPriority();
+}
+
+void MainWindow::ShowPowerOffArmed() {
+  session_.window->ShowPowerOffArmed(powerOffArmed_ ? LookupText(session_, "Shuts down when done")
+                                                    : std::string());
 }
 
 void MainWindow::BrowseForArchive() {
@@ -146,17 +174,25 @@ void MainWindow::ShowAboutBox() {
   session_.window->ShowAboutBox(LookupText(session_, "About Tavrolunde"), LookupText(session_, "License"));
 }
 
+// Closing may come while a job still runs (the close box, answered Yes): the
+// job's options are its own until it ends, so the values to store are read
+// into a copy and the session takes them only when no job runs.
 void MainWindow::Close() {
   platform::Window& window = *session_.window;
-  session_.options = CaptureJobOptions(window);
-  session_.lowPriority = ReadCheckState(window, ids::kCmdLowPriority);
+  Session closing;
+  closing.options = CaptureJobOptions(window);
+  closing.lowPriority = ReadCheckState(window, ids::kCmdLowPriority);
+  if (!jobs_.Running()) {
+    session_.options = closing.options;
+    session_.lowPriority = closing.lowPriority;
+  }
   const std::string path = Truncated(window.ControlText(ids::kPathField), kMaxStoredPath);
 
   platform::Registry& registry = *session_.registry;
   SaveTextSetting(registry, kSettingsKey, kLastPathSetting, path);
   SaveTextSetting(registry, kSettingsKey, kLanguageSetting, session_.languageFile);
   for (const OptionSpec& option : kOptions) {
-    SaveNumberSetting(registry, kSettingsKey, option.storedName, ValueIn(session_, option));
+    SaveNumberSetting(registry, kSettingsKey, option.storedName, ValueIn(closing, option));
   }
   window.Destroy();
 }

@@ -47,6 +47,10 @@ class MainWindow {
   // A command of a button, a menu item, Escape or the close box (2). Command 2
   // while no job runs stores the settings and calls Destroy() on the window.
   void OnCommand(int command);
+  // The close box of the title bar. While no job runs it is command 2; while
+  // one runs the user is asked whether to stop it and quit, and on Yes the
+  // window closes at once and the job is stopped behind it.
+  void OnCloseBox();
   // A command of the system menu.
   void OnSystemCommand(int command);
   // A click on the version line of the About box.
@@ -57,8 +61,10 @@ class MainWindow {
 
  private:
   void ApplyPriority();
-  void FlipCheckMark(int command);
+  // Returns the new state.
+  uint32_t FlipCheckMark(int command);
   void ToggleLowPriority();
+  void ShowPowerOffArmed();
   void BrowseForArchive();
   void ShowAboutBox();
   void Close();
@@ -67,6 +73,8 @@ class MainWindow {
   JobControl& jobs_;
   lang::LanguageList languages_;
   uint32_t cacheSizeTotal_ = 0;
+  // "Shut down when done" is checked; the check mark changes only here.
+  bool powerOffArmed_ = false;
 };
 
 }  // namespace tavrolunde::app

@@ -19,6 +19,8 @@ struct WindowCommands {
   std::function<void(int)> command;        // buttons, menu bar, Escape, close box
   std::function<void(int)> systemCommand;  // items added to the window menu
   std::function<void()> versionLineClicked;
+  // The title bar's close box; a window without it sends command 2.
+  std::function<void()> closeBox;
 };
 
 // `FrontEndWindow` implements platform::Window and has SetCommands(WindowCommands),
@@ -31,7 +33,8 @@ void RunMainWindowOn(Session& session, FrontEndWindow& window) {
     MainWindow logic(session, jobs);
     window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
                         [&logic](int command) { logic.OnSystemCommand(command); },
-                        [&logic] { logic.OnVersionLineClicked(); }});
+                        [&logic] { logic.OnVersionLineClicked(); },
+                        [&logic] { logic.OnCloseBox(); }});
     if (logic.Initialise()) window.RunUntilDestroyed();
     window.SetCommands({});
     window.Detach();

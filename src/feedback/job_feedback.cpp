@@ -90,6 +90,7 @@ std::string JobResultText(Session& session, JobKind kind, const JobOutcome& outc
     case JobEnd::Declined:
       return LookupText(session, "The existing archive was kept");
     case JobEnd::Stopped: {
+      if (outcome.oldArchiveKept) return LookupText(session, "Stopped: the existing archive was kept");
       const uint32_t done = kind == JobKind::Export ? outcome.entriesWritten
                                                     : outcome.entriesRestored + outcome.entriesKept;
       return LookupFilledText(session, "Stopped after %1 of %2 entries",

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ class Window {
   // Once a job has ended: how it ended, in the current language. A window
   // whose status bar only ever shows the job's own texts needs nothing here.
   virtual void ShowJobResult(const std::string& text) {}
+
+  // Whether the machine powers off when the next job ends: `text` says so
+  // where the user looks while the window is idle; the empty text when it
+  // does not.
+  virtual void ShowPowerOffArmed(const std::string& text) {}
+  // A box that counts `seconds` down before the machine is powered off,
+  // showing `text(secondsLeft)` and a Cancel button. True when the time ran
+  // out; false when the user cancelled, and from a window that cannot show
+  // it: nothing powers off unannounced.
+  virtual bool CountDownToPowerOff(const std::string& caption,
+                                   const std::function<std::string(int secondsLeft)>& text,
+                                   int seconds) {
+    return false;
+  }
 
   // `owned`: owned by the main window (modal to it) rather than free-standing.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,

@@ -59,8 +59,19 @@ struct JobOutcome {
   // The site report's file once it is committed to the cache; empty when no
   // report was written.
   std::string reportFile;
+  // The job got past its opening checks (the archive made or its index read)
+  // and began its work: a failure after this point happened during its run.
+  bool started = false;
+  // Export: a stop came while an existing archive was being replaced, so the
+  // new, partial one was discarded and the old one stands as it was.
+  bool oldArchiveKept = false;
 
   bool Failed() const { return end == JobEnd::Failed; }
+  // The job actually ran: it completed, was stopped, or failed during its
+  // run; not when it was declined or failed before it began.
+  bool Ran() const {
+    return end == JobEnd::Completed || end == JobEnd::Stopped || (Failed() && started);
+  }
 
   // Marks the outcome failed, counts kept. The first failure stays: what
   // goes wrong after it follows from it.

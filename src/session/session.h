@@ -76,6 +76,8 @@ struct Session {
   std::string reportFolder;
   uint32_t lowPriority = 8;
   int exportThreads = 0;  // deflating threads of an export: 0 one per processor
+  // How long the user has to cancel a power-off after a job.
+  int powerOffCountdownSeconds = 30;
   JobState job;
   int32_t jobTotal = 0;
   int32_t lastPercentShown = 0;

@@ -24,6 +24,9 @@
 //     read, so the archive is the same as from one thread. After every entry
 //     from the second on a stop request ends the pass as a success; what was
 //     read by then is written.
+//     A stop while an existing archive is being replaced discards the new,
+//     partial archive: the old one is complete, and a fragment must never
+//     take its place. Without an old archive the fragment is completed below.
 //  5. The count is patched (also after a stop), the index file closed and added
 //     last ("Adding index file"), the archive closed, flushed and published
 //     over the target with the old archive's permission bits (a new one is
@@ -101,7 +104,7 @@ std::string_view UrlText(const std::string& url) {
   return std::string_view(url.c_str());
 }
 
-enum class TargetCheck { Writable, Locked, Declined };
+enum class TargetCheck { Writable, Replace, Locked, Declined };
 
 // Step 1. `lockError` receives why a target that exists cannot be written.
 TargetCheck CheckTarget(Session& session, const std::string& path, platform::ErrorCode& lockError) {
@@ -114,7 +117,7 @@ TargetCheck CheckTarget(Session& session, const std::string& path, platform::Err
   const platform::MessageAnswer answer = session.window->MessageBox(
       LookupText(session, "The file already exists. Overwrite") + "\n" + path, kProgramTitle,
       platform::MessageIcon::Question, platform::MessageButtons::YesNo, true);
-  return answer == platform::MessageAnswer::Yes ? TargetCheck::Writable : TargetCheck::Declined;
+  return answer == platform::MessageAnswer::Yes ? TargetCheck::Replace : TargetCheck::Declined;
 }
 
 uint32_t DataCrc32(const char* data, std::size_t size) {
@@ -297,6 +300,20 @@ JobOutcome FailureTail(ExportRun& run) {
   return run.outcome;
 }
 
+// A stopped replacement: the partial archive and the index go, the old
+// archive is left untouched.
+JobOutcome KeepOldArchive(ExportRun& run) {
+  run.archive.reset();
+  run.newArchive.reset();
+  run.index = platform::File();
+  run.indexFile.reset();
+  SetStatusText(run.session, "");
+  run.session.window->SetTitle(kProgramTitle);
+  run.outcome.end = JobEnd::Stopped;
+  run.outcome.oldArchiveKept = true;
+  return run.outcome;
+}
+
 }  // namespace
 
 JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
@@ -324,7 +341,9 @@ JobOutcome RunExportBody(Session& session, const std::string& archivePath) {
     return outcome;
   }
 
+  run.outcome.started = true;
   const PassEnd pass = WriteEntriesAndIndex(run);
+  if (pass == PassEnd::Stopped && target == TargetCheck::Replace) return KeepOldArchive(run);
   if (pass == PassEnd::Failed) {  // D
     const platform::ErrorCode code = ReportLastError(session);
     run.outcome.FailWithSystemError(session.tempDirectory, code);

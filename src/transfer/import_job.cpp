@@ -307,6 +307,7 @@ void ReadIndexAndRestore(ImportRun& run) {
     return;
   }
   if (count == 0) return;
+  run.outcome.started = true;
   session.jobTotal = static_cast<int32_t>(count);
   const LoopEnd end = RunRecordLoop(run, count);
   if (end == LoopEnd::Failed) {

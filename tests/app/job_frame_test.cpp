@@ -1,7 +1,7 @@
 // The frame around every job: the options are captured from the check marks,
 // Export reads the path before it locks the controls (an empty path leaves
 // them alone) while Import locks first, and the end steps always unlock, power
-// off when asked to and no stop came, and end the job.
+// off after a countdown when asked to and the job ran, and end the job.
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, EmptyPathRunsOnlyTheFrame) {
                       {"ControlText(1002)"},
                       ControlCalls(true, "E&xit")});
     EXPECT_THAT(CallsSince(from), ElementsAreArray(expected));
-    EXPECT_EQ(system().PowerOffs(), powerOffs + (c.shutDown ? 1 : 0));
+    EXPECT_EQ(system().PowerOffs(), powerOffs) << "a job that never started never powers off";
     EXPECT_FALSE(jobs.Running());
     EXPECT_TRUE(profile.TempFiles().empty());
     EXPECT_TRUE(profile.Entries().empty());
@@ -162,15 +162,16 @@ class JobFrameTest : public AppTest {
   std::mutex mutex;
   std::vector<std::string> runs;
   std::function<void(Session&)> during;
+  JobOutcome result;  // what the bodies hand back
   app::JobControl jobs{
       session(),
       app::JobBodies{[this](Session& s, const std::string& path) {
                        Body(s, "export", path);
-                       return JobOutcome{};
+                       return result;
                      },
                      [this](Session& s, const std::string& path) {
                        Body(s, "import", path);
-                       return JobOutcome{};
+                       return result;
                      }}};
   app::MainWindow mainWindow{session(), jobs};
 };
@@ -202,7 +203,7 @@ TEST_F(JobFrameTest, BodyRunsLockedWithTheWholePath) {
   EXPECT_TRUE(watched.MenuBarEnabled(ids::kMenuOptions));
 }
 
-TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
+TEST_F(JobFrameTest, StopEndsTheJobEarlyAndIsNotCarriedOver) {
   mainWindow.OnCommand(ids::kCmdShutDown);
   std::promise<void> entered;
   std::atomic<bool> sawStop{false};
@@ -216,7 +217,7 @@ TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
   jobs.Wait();
 
   EXPECT_TRUE(sawStop);
-  EXPECT_EQ(system().PowerOffs(), 0);
+  EXPECT_EQ(system().PowerOffs(), 1) << "a stopped job has run";
   EXPECT_FALSE(watched.Destroyed());
   EXPECT_FALSE(session().registry->LoadText(app::kSettingsKey, "LastFileName")) << "nothing stored";
   EXPECT_EQ(watched.ControlText(ids::kExitButton), "E&xit");
@@ -227,12 +228,100 @@ TEST_F(JobFrameTest, StopEndsTheJobWithoutShutdownAndIsNotCarriedOver) {
   mainWindow.OnCommand(ids::kCmdImport);
   jobs.Wait();
   EXPECT_FALSE(stopSeenByNext);
-  EXPECT_EQ(system().PowerOffs(), 1);
+  EXPECT_EQ(system().PowerOffs(), 2);
 
   // Once the job has ended the same command closes and stores the settings.
   mainWindow.OnCommand(ids::kCmdExit);
   EXPECT_TRUE(watched.Destroyed());
   EXPECT_TRUE(session().registry->LoadText(app::kSettingsKey, "LastFileName"));
+}
+
+// The power-off follows only a job that ran, and only once its countdown ran
+// out.
+TEST_F(JobFrameTest, PowersOffOnlyAfterAJobThatRanAndACountdown) {
+  struct Case {
+    const char* what;
+    const char* path;
+    JobEnd end;
+    bool started;
+    bool countdownRunsOut;
+    bool countsDown;
+    bool powersOff;
+  };
+  const Case cases[] = {
+      {"completed", "/a.zip", JobEnd::Completed, true, true, true, true},
+      {"stopped", "/a.zip", JobEnd::Stopped, true, true, true, true},
+      {"failed during its run", "/a.zip", JobEnd::Failed, true, true, true, true},
+      {"failed before it began", "/a.zip", JobEnd::Failed, false, true, false, false},
+      {"No to the overwrite question", "/a.zip", JobEnd::Declined, false, true, false, false},
+      {"empty path", "", JobEnd::Completed, true, true, false, false},
+      {"countdown cancelled", "/a.zip", JobEnd::Completed, true, false, true, false},
+  };
+  mainWindow.OnCommand(ids::kCmdShutDown);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int command : {ids::kCmdExport, ids::kCmdImport}) {
+      result = JobOutcome{};
+      result.end = c.end;
+      result.started = c.started;
+      watched.SetCountdownRunsOut(c.countdownRunsOut);
+      watched.SetControlText(ids::kPathField, c.path);
+      const int powerOffs = system().PowerOffs();
+      const std::size_t countdowns = watched.Countdowns().size();
+      mainWindow.OnCommand(command);
+      jobs.Wait();
+      ASSERT_EQ(watched.Countdowns().size(), countdowns + (c.countsDown ? 1 : 0));
+      if (c.countsDown) {
+        EXPECT_EQ(watched.Countdowns().back(), "Shut down: The computer shuts down in 30 seconds.");
+      }
+      EXPECT_EQ(system().PowerOffs(), powerOffs + (c.powersOff ? 1 : 0));
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TheWindowSaysWhileThePowerOffIsArmed) {
+  ASSERT_TRUE(mainWindow.Initialise());
+  EXPECT_EQ(window().PowerOffArmed(), "");
+  mainWindow.OnCommand(ids::kCmdShutDown);
+  EXPECT_EQ(window().PowerOffArmed(), "Shuts down when done");
+  mainWindow.OnCommand(10001);  // German
+  EXPECT_EQ(window().PowerOffArmed(), "Fährt nach Abschluss herunter");
+  mainWindow.OnCommand(ids::kCmdShutDown);
+  EXPECT_EQ(window().PowerOffArmed(), "");
+}
+
+// While a job runs the close box asks; No leaves the job running, Yes stops
+// it and closes the window at once, with the settings stored.
+TEST_F(JobFrameTest, CloseBoxDuringAJobAsksThenStopsAndQuits) {
+  std::promise<void> entered;
+  std::atomic<bool> sawStop{false};
+  during = [&](Session& s) {
+    entered.set_value();
+    sawStop = AwaitStop(s);
+  };
+  mainWindow.OnCommand(ids::kCmdExport);
+  entered.get_future().wait();
+
+  watched.QueueAnswer(platform::MessageAnswer::No);
+  mainWindow.OnCloseBox();
+  ASSERT_EQ(watched.Messages().size(), 1u);
+  EXPECT_EQ(watched.Messages()[0].text, "A job is running. Stop it and quit?");
+  EXPECT_EQ(watched.Messages()[0].buttons, platform::MessageButtons::YesNo);
+  EXPECT_FALSE(watched.Destroyed());
+  EXPECT_FALSE(CancelRequested(session()));
+
+  watched.QueueAnswer(platform::MessageAnswer::Yes);
+  mainWindow.OnCloseBox();
+  EXPECT_TRUE(watched.Destroyed());
+  EXPECT_TRUE(session().registry->LoadText(app::kSettingsKey, "LastFileName"));
+  jobs.Wait();
+  EXPECT_TRUE(sawStop);
+}
+
+TEST_F(JobFrameTest, CloseBoxWhileIdleClosesWithoutAsking) {
+  mainWindow.OnCloseBox();
+  EXPECT_TRUE(watched.Messages().empty());
+  EXPECT_TRUE(watched.Destroyed());
 }
 
 TEST_F(AppTest, WhileTheGuardIsSetNoSystemIsAskedToPowerOff) {
@@ -259,7 +348,7 @@ TEST_F(JobFrameTest, StopDuringTheEndStepsBelongsToThatJobOnly) {
   mainWindow.OnCommand(ids::kCmdExit);
   stopSent.set_value();
   jobs.Wait();
-  EXPECT_EQ(system().PowerOffs(), 0) << "the stop reached the job in its end steps";
+  EXPECT_EQ(system().PowerOffs(), 1);
   EXPECT_FALSE(watched.Destroyed());
 
   std::atomic<bool> stopSeenByNext{true};
@@ -267,7 +356,7 @@ TEST_F(JobFrameTest, StopDuringTheEndStepsBelongsToThatJobOnly) {
   mainWindow.OnCommand(ids::kCmdExport);
   jobs.Wait();
   EXPECT_FALSE(stopSeenByNext);
-  EXPECT_EQ(system().PowerOffs(), 1);
+  EXPECT_EQ(system().PowerOffs(), 2);
 }
 
 TEST_F(JobFrameTest, SecondStartAndLanguageSwitchWhileRunningAreRefused) {
@@ -304,7 +393,8 @@ TEST_F(JobFrameTest, FailingBodyStillEndsWithTheEndSteps) {
   EXPECT_TRUE(messages[0].owned);
   EXPECT_TRUE(watched.Enabled(ids::kImportButton));
   EXPECT_FALSE(jobs.Running());
-  EXPECT_EQ(system().PowerOffs(), 1);
+  // Nothing tells how far a body got that threw: the machine stays on.
+  EXPECT_EQ(system().PowerOffs(), 0);
 }
 
 TEST_F(JobFrameTest, JobThatEndsAtOnceLeavesTheProgramAbleToClose) {

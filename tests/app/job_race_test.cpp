@@ -143,7 +143,6 @@ TEST_F(JobRaceTest, StartsAndStopsAgainstEveryStepOfAJob) {
     ASSERT_EQ(session().job.RunningJob(), job);
 
     bool stopSent = false;
-    bool stopCertain = false;  // the worker was held, so the job had not ended
     bool stopBeforeBodyEnd = false;
     uint64_t stopTarget = 0;
     for (int step = 0; jobs.Running(); ++step) {
@@ -152,7 +151,6 @@ TEST_F(JobRaceTest, StartsAndStopsAgainstEveryStepOfAJob) {
         stopBeforeBodyEnd = held && !bodies.Left();
         stopTarget = session().job.RunningJob();
         stopSent = true;
-        stopCertain = held;
         mainWindow.OnCommand(ids::kCmdExit);
       }
       if (step == extraStartAt && !uiWindow.Waiting().empty()) {
@@ -165,12 +163,10 @@ TEST_F(JobRaceTest, StartsAndStopsAgainstEveryStepOfAJob) {
     const std::vector<BodyRun> runs = bodies.RunsOf(job);
     ASSERT_EQ(runs.size(), emptyPath ? 0u : 1u);
     const bool stoppedThisJob = stopSent && stopTarget == job;
-    const int powerOffs = watchingSystem.PowerOffsOf(job);
-    if (!stoppedThisJob) {
-      EXPECT_EQ(powerOffs, 1) << "a job that nobody stopped shuts down";
-    } else if (stopCertain) {
-      EXPECT_EQ(powerOffs, 0) << "a stopped job never shuts down";
-    }
+    // Counted against the job running at the power-off: the countdown comes
+    // before the job ends, so no other job can have started under it.
+    EXPECT_EQ(watchingSystem.PowerOffsOf(job), emptyPath ? 0 : 1)
+        << "a job that ran powers off, stopped or not; one that never started does not";
     for (const BodyRun& run : runs) {
       if (run.sawStop) {
         EXPECT_TRUE(stoppedThisJob) << "a stop reached a job it was not made for";
@@ -230,12 +226,10 @@ TEST_F(AppTest, FreeRunningStartsAndStopsNeverOverlapJobsOrLeakStops) {
     for (const BodyRun& run : bodies.RunsOf(job)) {
       if (run.sawStop) {
         EXPECT_TRUE(stopsMadeFor[job]) << "job " << job;
-        EXPECT_EQ(watchingSystem.PowerOffsOf(job), 0) << "job " << job;
       }
     }
-    if (!stopsMadeFor[job]) {
-      EXPECT_EQ(watchingSystem.PowerOffsOf(job), 1) << "job " << job;
-    }
+    EXPECT_EQ(watchingSystem.PowerOffsOf(job), static_cast<int>(bodies.RunsOf(job).size()))
+        << "job " << job;
   }
 }
 

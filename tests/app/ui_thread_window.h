@@ -45,6 +45,14 @@ class UiThreadWindow : public platform::Window {
     return queue_.empty() ? "" : queue_.front().name;
   }
 
+  void ShowPowerOffArmed(const std::string& text) override {
+    Run("ShowPowerOffArmed", [&] { inner_.ShowPowerOffArmed(text); });
+  }
+  bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
+                           int seconds) override {
+    return Run("CountDownToPowerOff",
+               [&] { return inner_.CountDownToPowerOff(caption, text, seconds); });
+  }
   void SetControlText(int id, const std::string& text) override {
     Run("SetControlText", [&] { inner_.SetControlText(id, text); });
   }

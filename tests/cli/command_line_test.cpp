@@ -65,6 +65,7 @@ TEST(CommandLineTest, UnderstoodCommands) {
       {{"size"}, Expect(Command::Size)},
       {{"list", "a.zip"}, Expect(Command::List, "a.zip")},
       {{"test", "--", "-odd.zip"}, Expect(Command::Test, "-odd.zip")},
+      {{"test", "a.zip", "-q"}, With(Expect(Command::Test, "a.zip"), [](CommandLine& c) { c.quiet = true; })},
       {{"--version"}, Expect(Command::Version)},
       // Help wins over whatever else was typed, but keeps the profile to show.
       {{"export", "--help"}, Expect(Command::Help)},
@@ -102,6 +103,8 @@ TEST(CommandLineTest, WrongUsageIsExplained) {
       {{"list", "a.zip", "--quiet"}, "--quiet does not go with list"},
       {{"test", "a.zip", "--yes"}, "--yes does not go with test"},
       {{"copy", "a.zip"}, "unknown command 'copy'"},
+      {{"--version", "extra"}, "--version takes no argument ('extra')"},
+      {{"export", "--version"}, "--version takes no argument ('export')"},
       {{"--force"}, "unknown option '--force'"},
       {{"--profile"}, "--profile needs a folder"},
       {{"--profile="}, "--profile needs a folder"},

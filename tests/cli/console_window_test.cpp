@@ -3,6 +3,7 @@
 // terminal, and a menu that the job frame reads exactly as it reads the window's.
 #include "ui/console/console_window.h"
 
+#include <chrono>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -32,8 +33,17 @@ class FakeStreams : public ConsoleStreams {
     return true;
   }
 
+  int Interrupts() override { return interrupts; }
+  // Each pause of the countdown; a Ctrl-C comes at pause `interruptAt`.
+  void Pause(std::chrono::milliseconds) override {
+    if (++pauses == interruptAt) ++interrupts;
+  }
+
   std::string written;
   std::deque<std::string> answers;
+  int interrupts = 0;
+  int pauses = 0;
+  int interruptAt = -1;
 
  private:
   bool inputTerminal_, errorTerminal_;
@@ -174,6 +184,31 @@ TEST(ConsoleWindowTest, JobFrameReadsPathAndOptionsAsFromTheWindow) {
   EXPECT_EQ(window.CheckMenuItem(ids::kCmdWebSitesSelection, platform::kMenuChecked),
             platform::kMenuMissing);
   EXPECT_EQ(app::ReadCheckState(window, ids::kCmdWebSitesSelection), platform::kMenuMissing);
+}
+
+// The console's countdown is a notice that counts on its own; a Ctrl-C made
+// before it began (the one that stopped the job) does not cancel it.
+TEST(ConsoleWindowTest, PowerOffCountdownIsANoticeThatCtrlCCancels) {
+  const auto text = [](int seconds) { return "Off in " + std::to_string(seconds) + " s."; };
+  struct Case {
+    int interruptAt;
+    bool timeRunsOut;
+    const char* written;
+  };
+  const Case cases[] = {
+      {-1, true, "Shut down: Off in 3 s. Ctrl-C cancels it.\n"},
+      {12, false, "Shut down: Off in 3 s. Ctrl-C cancels it.\nThe shutdown was cancelled.\n"},
+  };
+  for (const Case& c : cases) {
+    FakeStreams streams(false, false);
+    streams.interrupts = 1;
+    streams.interruptAt = c.interruptAt;
+    ConsoleWindow window(streams, false);
+    EXPECT_EQ(window.CountDownToPowerOff("Shut down", text, 3), c.timeRunsOut);
+    EXPECT_EQ(streams.written, c.written);
+    EXPECT_EQ(streams.pauses, c.timeRunsOut ? 30 : 12);
+    EXPECT_TRUE(window.CountdownBegun());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "cli/cli_fixture.h"
@@ -51,7 +52,10 @@ class InterruptTest : public CliTest {
   }
 
   bool WritesIntoOut(const RunningProgram& program) {
-    if (!fs::is_empty(Work("out"))) return true;
+    return !fs::is_empty(Work("out")) || HoldsAFileInOut(program);
+  }
+
+  bool HoldsAFileInOut(const RunningProgram& program) {
     std::error_code error;
     const fs::path descriptors = "/proc/" + std::to_string(program.Pid()) + "/fd";
     for (fs::directory_iterator item(descriptors, error), end; !error && item != end;
@@ -104,6 +108,51 @@ TEST_F(InterruptTest, CtrlCStopsTheExportAndLeavesAValidArchive) {
   const ProgramResult imported = Run(target, {"import", archive});
   EXPECT_EQ(imported.exitCode, 0) << imported.err;
   EXPECT_EQ(target.Entries().size(), static_cast<std::size_t>(written));
+}
+
+// A stopped export must never put a fragment in the place of a complete
+// archive: the old one stays as it was.
+TEST_F(InterruptTest, CtrlCOverAnOldArchiveKeepsIt) {
+  const std::string archive = ArchivePath();
+  WriteFileBytes(archive, "the old archive");
+  RunningProgram program(Setup(*large_, {"export", archive, "--yes"}));
+  // The folder is not empty from the start: wait for the new archive's file.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!HoldsAFileInOut(program) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  program.Interrupt();
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.out, "Stopped: the existing archive " + archive + " was kept\n");
+  EXPECT_EQ(ReadFileBytes(archive), "the old archive");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Work("out")), fs::directory_iterator()), 1);
+}
+
+// --quiet draws nothing but still hands Ctrl-C to the job, and the job runs
+// at the stored "Low priority" (on by default), as a window's job does.
+TEST_F(InterruptTest, QuietRunsKeepCtrlCAndRunAtLowPriority) {
+  const std::string archive = ArchivePath();
+  RunningProgram program(Setup(*large_, {"export", archive, "--quiet"}));
+  WaitUntilExportWrites(program);
+  int highestNice = 0;
+  const fs::path tasks = "/proc/" + std::to_string(program.Pid()) + "/task";
+  std::error_code error;
+  for (fs::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+    const std::string stat = ReadFileBytes((task->path() / "stat").string());
+    // The fields after the command's closing parenthesis; nice is the 19th field.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    highestNice = std::max(highestNice, std::stoi(field));
+  }
+  EXPECT_EQ(highestNice, 19) << "no thread of the job runs at low priority";
+  program.Interrupt();
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_LT(DataEntriesOf(CheckArchive(archive)), kLargeEntries);
 }
 
 TEST_F(InterruptTest, SecondCtrlCEndsAtOnce) {

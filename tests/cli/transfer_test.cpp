@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/job_control.h"
 #include "app/settings_store.h"
 #include "cli/cli_fixture.h"
 #include "platform/registry.h"
@@ -156,21 +157,48 @@ TEST_F(TransferTest, OnlyShutDownPowersOffAfterAConsoleRun) {
   std::filesystem::create_directories(fakeFolder);
   WriteFileBytes(fakeFolder + "/systemctl", "#!/bin/sh\necho \"$@\" >> '" + calls + "'\n");
   std::filesystem::permissions(fakeFolder + "/systemctl", std::filesystem::perms::owner_all);
-  const auto runWithFake = [&](std::vector<std::string> arguments) {
+  const auto fakeSetup = [&](std::vector<std::string> arguments) {
     ProgramSetup setup = Setup(source_, std::move(arguments));
     setup.environment["PATH"] = fakeFolder;
     setup.environment["TAVROLUNDE_NO_POWEROFF"] = std::nullopt;
-    return RunToEnd(setup);
+    setup.environment[app::kCountdownVariable] = "1";
+    return setup;
   };
+  const auto runWithFake = [&](std::vector<std::string> arguments) {
+    return RunToEnd(fakeSetup(std::move(arguments)));
+  };
+  const std::string note = "Note: --shut-down is given, so the machine is powered off when the job ends\n";
 
   const ProgramResult stored = runWithFake({"export", Work("a.zip"), "--quiet"});
   EXPECT_EQ(stored.exitCode, 0) << stored.err;
   EXPECT_EQ(stored.out + stored.err, "");  // --quiet: nothing but errors
 
-  const ProgramResult asked = runWithFake({"export", Work("b.zip"), "--shut-down"});
+  // A job that never began (its archive cannot be made) leaves the machine on.
+  const ProgramResult failed = runWithFake({"export", Work("no/such/c.zip"), "--shut-down"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.err.rfind(note, 0), 0u) << failed.err;
+
+  // The countdown, cancelled with Ctrl-C: the job's own result stands.
+  {
+    ProgramSetup setup = fakeSetup({"export", Work("d.zip"), "--shut-down"});
+    setup.environment[app::kCountdownVariable] = std::nullopt;
+    setup.onTerminal = true;
+    RunningProgram program(setup);
+    program.TerminalOutput("Ctrl-C cancels it.");
+    program.Interrupt();
+    const ProgramResult cancelled = program.Wait();
+    EXPECT_EQ(cancelled.exitCode, 0);
+    EXPECT_NE(program.TerminalOutput().find(
+                  "Shut down: The computer shuts down in 30 seconds. Ctrl-C cancels it."),
+              std::string::npos);
+    EXPECT_NE(program.TerminalOutput().find("The shutdown was cancelled."), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(calls));
+
+  // --quiet does not silence the notice nor the countdown.
+  const ProgramResult asked = runWithFake({"export", Work("b.zip"), "--shut-down", "--quiet"});
   EXPECT_EQ(asked.exitCode, 0) << asked.err;
-  EXPECT_EQ(asked.err,
-            "Note: --shut-down is given, so the machine is powered off when the job ends\n");
+  EXPECT_EQ(asked.err, note + "Shut down: The computer shuts down in 1 seconds. Ctrl-C cancels it.\n");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!std::filesystem::exists(calls) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

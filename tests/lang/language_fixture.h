@@ -80,6 +80,7 @@ inline const LanguageEntries& GermanEntries() {
       {"Cache size", "Cache-Größe"},
       {"License", "Lizenz"},
       {"About Tavrolunde", "Über Tavrolunde"},
+      {"Shuts down when done", "Fährt nach Abschluss herunter"},
   };
   return entries;
 }

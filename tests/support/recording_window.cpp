@@ -200,6 +200,34 @@ void RecordingWindow::ShowProgress(const platform::JobProgress& progress) {
   progress_.push_back(progress);
 }
 
+void RecordingWindow::ShowPowerOffArmed(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  powerOffArmed_ = text;
+}
+
+bool RecordingWindow::CountDownToPowerOff(const std::string& caption,
+                                          const std::function<std::string(int)>& text,
+                                          int seconds) {
+  std::lock_guard lock(mutex_);
+  countdowns_.push_back(caption + ": " + text(seconds));
+  return countdownRunsOut_;
+}
+
+std::string RecordingWindow::PowerOffArmed() const {
+  std::lock_guard lock(mutex_);
+  return powerOffArmed_;
+}
+
+std::vector<std::string> RecordingWindow::Countdowns() const {
+  std::lock_guard lock(mutex_);
+  return countdowns_;
+}
+
+void RecordingWindow::SetCountdownRunsOut(bool runsOut) {
+  std::lock_guard lock(mutex_);
+  countdownRunsOut_ = runsOut;
+}
+
 void RecordingWindow::SetStatusText(const std::string& text) {
   std::function<void(const std::string&)> hook;
   {

@@ -61,6 +61,10 @@ class RecordingWindow : public platform::Window {
   void SetStatusText(const std::string& text) override;
   // Kept apart from Calls(): the recorded sequences are what a user sees.
   void ShowProgress(const platform::JobProgress& progress) override;
+  // Kept apart from Calls(), like the progress.
+  void ShowPowerOffArmed(const std::string& text) override;
+  bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
+                           int seconds) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
@@ -88,6 +92,11 @@ class RecordingWindow : public platform::Window {
   bool Destroyed() const;
   std::string AboutText() const;  // licence text of the last About box
   std::string AboutTitle() const;
+  std::string PowerOffArmed() const;  // what the window says of the power-off; "" unarmed
+  // Each countdown shown: "CAPTION: TEXT(seconds)".
+  std::vector<std::string> Countdowns() const;
+  // What the countdowns answer: true (the default) lets the time run out.
+  void SetCountdownRunsOut(bool runsOut);
 
   // Answers: message boxes take the front of the queue (default Yes for
   // Yes/No, Ok otherwise); the file dialog likewise (default: cancelled).
@@ -123,6 +132,9 @@ class RecordingWindow : public platform::Window {
   std::function<void(const std::string&)> onStatus_;
   std::string aboutText_;
   std::string aboutTitle_;
+  std::string powerOffArmed_;
+  std::vector<std::string> countdowns_;
+  bool countdownRunsOut_ = true;
   bool shown_ = false;
   bool destroyed_ = false;
 };

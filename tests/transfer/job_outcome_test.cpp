@@ -7,6 +7,8 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string_view>
 
 #include "platform/last_error.h"
 #include "transfer/python_zip.h"
@@ -131,6 +133,14 @@ std::vector<OutcomeCase> ExportCases() {
       {"stopped after the second entry", X, [](Stage& s) { s.StopAtUrl(2); }, E::Stopped, "",
        FileIs::None, 0, 2, 0, 0, 0, 130, "Stopped: @ holds the 2 entries exported so far",
        "Stopped."},
+      {"stopped while replacing an old archive", X,
+       [](Stage& s) {
+         kOldArchive(s);
+         s.profile.window().QueueAnswer(platform::MessageAnswer::Yes);
+         s.StopAtUrl(2);
+       },
+       E::Stopped, "", FileIs::None, 0, 2, 0, 0, 0, 130, "Stopped: the existing archive @ was kept",
+       "Stopped."},
       {"an entry whose file is gone is skipped", X,
        [](Stage& s) { std::filesystem::remove(s.profile.Entries()[0].localFileName); },
        E::Completed, "", FileIs::None, 0, 2, 0, 1, 0, 0, "Exported 2 entries to @, skipped 1", ""},
@@ -219,19 +229,26 @@ std::vector<OutcomeCase> ImportCases() {
       {"K: another version", I, archive({"TAG v002"}), E::Failed,
        "Incompatible version of cache file", FileIs::Archive, 0, 0, 0, 0, 0, 1, "", ""},
       {"damaged index: more records counted than written", I, archive({"COUNT 5"}), E::Failed, "Index is damaged",
-       FileIs::Archive, 0, 3, 0, 0, 3, 1, "", ""},
+       FileIs::Archive, 0, 3, 0, 0, 3, 1, "Restored 3 entries from @", ""},
       {"damaged index, with the report still written", I,
        [](Stage& s) {
          s.WriteArchive({"COUNT 5"});
          s.profile.session().options.DontGenerateList = 0;
        },
-       E::Failed, "Index is damaged", FileIs::Archive, 0, 3, 0, 0, 3, 1, "", "", true},
+       E::Failed, "Index is damaged", FileIs::Archive, 0, 3, 0, 0, 3, 1,
+       "Restored 3 entries from @\nReport: #", "", true},
       {"L: entry 2 cannot be extracted", I, archive({"CORRUPT 1"}), E::Failed, kArchiveLayerText,
-       FileIs::Archive, kAny, 1, 0, 0, 2, 1, "", ""},
+       FileIs::Archive, kAny, 1, 0, 0, 2, 1, "Restored 1 entry from @", ""},
       {"M: a cache file cannot be written", I, archiveAnd(kFault(FileOp::Write, kCache)),
-       E::Failed, "Error", FileIs::InCache, 1, 0, 0, 0, 1, 1, "", ""},
+       E::Failed, "Error", FileIs::InCache, 1, 0, 0, 0, 1, 1, "Restored 0 entries from @", ""},
   };
 }
+
+// The jobs that never began their work: no power-off follows them.
+const std::set<std::string_view> kNeverRan = {
+    "declined when asked", "B: no such folder", "B: a target that cannot be written",
+    "C: no temporary index file", "F: no such archive", "G: not a ZIP file",
+    "H: the index cannot be unpacked", "K: another version"};
 
 class JobOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {
  protected:
@@ -250,6 +267,14 @@ TEST_P(JobOutcomeTest, EndsAsTheConsoleSaysIt) {
   platform::faults::Clear();
 
   EXPECT_EQ(outcome.end, c.end);
+  EXPECT_EQ(outcome.Ran(), !kNeverRan.contains(c.what)) << "decides the power-off";
+  if (outcome.oldArchiveKept) {
+    EXPECT_EQ(testing::ReadFileBytes(stage.archive), "old archive");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stage.Folder()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the partial archive is gone";
+  }
   if (c.messageKey == std::string_view(kArchiveLayerText)) {
     EXPECT_NE(outcome.failure.messageKey, "");
     EXPECT_NE(outcome.failure.messageKey, "Error");

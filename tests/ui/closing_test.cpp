@@ -1,6 +1,7 @@
 // Exit, File > Exit, Escape and the close box are one command: while no job
 // runs they store the settings and end the window; while a job runs they only
-// ask it to stop and the window stays.
+// ask it to stop and the window stays (the close box asks first whether to
+// stop and quit; answered No, nothing happens).
 #include <QLineEdit>
 
 #include "app/settings_store.h"
@@ -55,7 +56,8 @@ TEST_P(QtClosingTest, DuringAJobOnlyAsksForTheStop) {
   const std::string archivePath = profile.Folder() + "/cache.zip";
   window.SetControlText(ids::kPathField, archivePath);
   WriteFileBytes(archivePath, "old");
-  window.SetMessageAnswerer([&](const ui::MessageRequest&) {
+  window.SetMessageAnswerer([&](const ui::MessageRequest& request) {
+    if (request.text == "A job is running. Stop it and quit?") return platform::MessageAnswer::No;
     Close();
     EXPECT_FALSE(dialog().Destroyed());
     return platform::MessageAnswer::Yes;

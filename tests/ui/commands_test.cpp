@@ -16,7 +16,8 @@ class ForwardingTest : public QtWindowTest {
   ForwardingTest() {
     window.SetCommands({[this](int command) { commands.push_back(command); },
                         [this](int command) { systemCommands.push_back(command); },
-                        [this] { ++versionClicks; }});
+                        [this] { ++versionClicks; },
+                        {}});  // no close box handler: it sends command 2
     window.Show();
   }
 

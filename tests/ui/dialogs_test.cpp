@@ -116,8 +116,9 @@ TEST_F(QtWindowTest, MessageBoxesHaveTheirCaptionIconOwnerAndAnswer) {
        MessageAnswer::No},
       {MessageIcon::Question, MessageButtons::YesNo, true, QMessageBox::Question, Qt::Key_Escape,
        MessageAnswer::No},
+      // No is the default: a stray Return never confirms.
       {MessageIcon::Question, MessageButtons::YesNo, true, QMessageBox::Question, Qt::Key_Return,
-       MessageAnswer::Yes},
+       MessageAnswer::No},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.icon) << "/" << c.press);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+
 #include "archive/zip_archive.h"
 #include "session/control_ids.h"
 #include "qt_fixture.h"
@@ -55,22 +56,16 @@ TEST_F(QtJobTest, ExportButtonWritesTheArchive) {
   EXPECT_EQ(profile.system().PowerOffs(), 0);
 }
 
-TEST_F(QtJobTest, StopDuringTheExportEndsItEarlyWithoutShuttingDown) {
+// Stop pressed while the overwrite question is open, then Yes: the export
+// starts and stops at once, and the old archive stays as it was.
+TEST_F(QtJobTest, StopDuringTheExportKeepsTheOldArchive) {
   constexpr int kEntries = 150;
   for (int i = 0; i < kEntries; ++i) {
     profile.AddEntry("http://example.com/item" + std::to_string(i), "data " + std::to_string(i));
   }
   ASSERT_TRUE(logic.Initialise());
-  Action(ids::kCmdShutDown)->trigger();
-  ASSERT_TRUE(Action(ids::kCmdShutDown)->isChecked());
   SetPath(ArchivePath());
-  WriteFileBytes(ArchivePath(), "an older archive");
-
-  // The overwrite question comes while the job runs with the controls
-  // locked: press Stop there, then let the export go on.
-  bool asked = false;
-  window.SetMessageAnswerer([&](const ui::MessageRequest& request) {
-    asked = true;
+  const auto stopWhenAsked = [this](const ui::MessageRequest& request) {
     EXPECT_EQ(request.caption, "Tavrolunde");
     EXPECT_EQ(request.buttons, platform::MessageButtons::YesNo);
     EXPECT_TRUE(request.owned);
@@ -79,19 +74,15 @@ TEST_F(QtJobTest, StopDuringTheExportEndsItEarlyWithoutShuttingDown) {
     EXPECT_FALSE(MenuBarPopup(1)->isEnabled());
     QTest::mouseClick(Button(ids::kExitButton), Qt::LeftButton);
     return platform::MessageAnswer::Yes;
-  });
+  };
+
+  WriteFileBytes(ArchivePath(), "an older archive");
+  window.SetMessageAnswerer(stopWhenAsked);
   QTest::mouseClick(Button(ids::kExportButton), Qt::LeftButton);
   ASSERT_TRUE(WaitForIdle());
-
-  EXPECT_TRUE(asked);
-  const int written = EntryCount(ArchivePath());
-  EXPECT_GE(written, 2);  // at least one page and the index
-  EXPECT_LT(written, kEntries + 1);
-  EXPECT_EQ(profile.system().PowerOffs(), 0);
+  EXPECT_EQ(ReadFileBytes(ArchivePath()), "an older archive");
+  EXPECT_EQ(dialog().StatusLabel()->text(), "Stopped: the existing archive was kept");
   EXPECT_TRUE(dialog().isVisible());  // Stop is not Exit
-  EXPECT_EQ(dialog().StatusLabel()->text().toStdString(),
-            "Stopped after " + std::to_string(written - 1) + " of " + std::to_string(kEntries) +
-                " entries");
   ExpectIdle();
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,12 +61,16 @@ void Start(std::vector<std::string> arguments) {
   }).detach();
 }
 
-// "file://" and the path with every byte outside the unreserved set and '/'
-// percent-encoded.
+// "file://" and the absolute path with every byte outside the unreserved set
+// and '/' percent-encoded. A relative path (a profile given as a relative
+// folder) would make "file://folder/..." name a host, not a file.
 std::string FileUrl(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::error_code failed;
+  std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+  if (failed) absolute = path;
   std::string url = "file://";
-  for (const unsigned char c : path) {
+  for (const unsigned char c : absolute.lexically_normal().string()) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {

@@ -12,16 +12,17 @@
 #include "transfer/archive_contents.h"
 #include "ui/console/help_text.h"
 #include "ui/console/job_result.h"
+#include "ui/console/standard_output.h"
 #include "ui/console/terminal_text.h"
 
 namespace tavrolunde::console {
 
 namespace {
 
-void Print(std::FILE* stream, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+void PrintError(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 struct CivilDate {
@@ -69,7 +70,7 @@ std::string EntryLine(const transfer::IndexRecord& record, const archive::EntryI
 int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) {
   std::string line = "Error: " + PrintableText(archivePath) + ": ";
   if (!fault.entry.empty()) line += EscapedText(fault.entry) + ": ";
-  Print(stderr, line + EscapedText(fault.problem));
+  PrintError(line + EscapedText(fault.problem));
   return kExitFailed;
 }
 
@@ -78,7 +79,7 @@ int Failed(const std::string& archivePath, const transfer::ArchiveFault& fault) 
 bool Interrupted() { return platform::InterruptCount() > 0; }
 
 int Stopped() {
-  Print(stderr, "Stopped.");
+  PrintError("Stopped.");
   return kExitInterrupted;
 }
 
@@ -90,23 +91,26 @@ int RunList(const std::string& archivePath) {
   const transfer::ArchiveLook look = transfer::ListArchive(
       archivePath,
       [&](const transfer::IndexRecord& record, const archive::EntryInfo& info) {
-        Print(stdout, EntryLine(record, info));
+        PrintLine(EntryLine(record, info));
         bytes += static_cast<uint64_t>(info.uncompressedSize);
       },
-      Interrupted);
+      // Nobody reads what follows a failed write: the program ends with
+      // the write error.
+      [] { return Interrupted() || !OutputFailure().empty(); });
+  if (!OutputFailure().empty()) return kExitFailed;
   if (look.stopped) return Stopped();
   if (look.fault) return Failed(archivePath, *look.fault);
-  Print(stdout, Entries(look.entries) + ", " + std::to_string(bytes) + " bytes");
+  PrintLine(Entries(look.entries) + ", " + std::to_string(bytes) + " bytes");
   return kExitDone;
 }
 
-int RunTest(const std::string& archivePath) {
+int RunTest(const std::string& archivePath, bool quiet) {
   platform::CatchInterrupts();
   const transfer::ArchiveLook look =
       transfer::TestArchive(archivePath, Interrupted);
   if (look.stopped) return Stopped();
   if (look.fault) return Failed(archivePath, *look.fault);
-  Print(stdout, PrintableText(archivePath) + ": " + Entries(look.entries) + " OK");
+  if (!quiet) PrintLine(PrintableText(archivePath) + ": " + Entries(look.entries) + " OK");
   return kExitDone;
 }
 

@@ -11,8 +11,8 @@ namespace tavrolunde::console {
 // then a total line; exit status 1 at the first fault of the archive.
 int RunList(const std::string& archivePath);
 
-// "ARCHIVE: N entries OK" and 0 when every entry and the index are sound;
-// otherwise the first fault on standard error and 1.
-int RunTest(const std::string& archivePath);
+// "ARCHIVE: N entries OK" (nothing when `quiet`) and 0 when every entry and
+// the index are sound; otherwise the first fault on standard error and 1.
+int RunTest(const std::string& archivePath, bool quiet);
 
 }  // namespace tavrolunde::console

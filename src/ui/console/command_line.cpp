@@ -85,7 +85,8 @@ std::optional<Command> CommandNamed(std::string_view name) {
 std::string MisplacedOption(Command command, const Flags& flags) {
   if (flags.yes && command != Command::Export) return "--yes";
   const bool isJob = command == Command::Import || command == Command::Export;
-  if (!isJob && flags.quiet) return "--quiet";
+  // test --quiet is a silent check: its exit status alone answers.
+  if (!isJob && command != Command::Test && flags.quiet) return "--quiet";
   if (!isJob && flags.shutDown) return "--shut-down";
   if (command != Command::Import) {
     if (!flags.options.empty()) return std::string(flags.options.front().typed);
@@ -181,10 +182,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       return result;
     }
   }
-  // Help and version answer whatever else was typed, so that a user who is
-  // unsure of the rest still gets them.
-  if (flags.help || flags.version) {
-    out.command = flags.help ? Command::Help : Command::Version;
+  // Help answers whatever else was typed, so that a user who is unsure of
+  // the rest still gets it. The version is a plain query: a script that
+  // passes it an argument has made a mistake it should learn of.
+  if (flags.help) {
+    out.command = Command::Help;
+    return result;
+  }
+  if (flags.version) {
+    out.command = Command::Version;
+    if (!positionals.empty()) result.error = "--version takes no argument ('" + positionals[0] + "')";
     return result;
   }
   result.error = Validate(positionals, flags, out);

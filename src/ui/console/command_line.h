@@ -20,7 +20,7 @@ struct CommandLine {
   // run (--report, --no-report, --show-all-urls, --system-colors)
   std::map<int, bool> options;
   bool open = false;  // import: open the report in the browser
-  bool quiet = false;     // export, import: nothing on the console but errors
+  bool quiet = false;     // export, import, test: nothing on the console but errors
   bool shutDown = false;  // export, import: power off when the job has ended
 };
 

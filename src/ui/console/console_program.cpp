@@ -4,7 +4,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <filesystem>
+#include <system_error>
 
 #include "app/cache_size.h"
 #include "app/job_control.h"
@@ -23,16 +24,12 @@
 #include "ui/console/help_text.h"
 #include "ui/console/job_result.h"
 #include "ui/console/progress_ticker.h"
+#include "ui/console/standard_output.h"
 
 namespace tavrolunde::console {
 
 namespace {
 
-void PrintLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 // The stored option states go into the console's menu as the window would put
 // them into its own; the command line's options then override them for this
@@ -51,19 +48,22 @@ void ApplyOptions(Session& session, ConsoleWindow& window, const app::OptionValu
   session.system->SetLowPriority(session.lowPriority != 0);
 }
 
-int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
+int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& commandLine,
+                JobOutcome& outcome) {
   const JobKind kind = commandLine.command == Command::Export ? JobKind::Export : JobKind::Import;
-  if (commandLine.shutDown && !commandLine.quiet) {
+  // Never silenced: a power-off is the one thing a user must not miss.
+  if (commandLine.shutDown) {
     window.ShowNotice(
         LookupText(session, "Note: --shut-down is given, so the machine is powered off when the job ends"));
   }
   window.SetControlText(ids::kPathField, commandLine.archive);
+  window.SetCountdownTexts(LookupText(session, "Ctrl-C cancels it."),
+                           LookupText(session, "The shutdown was cancelled."));
   platform::CatchInterrupts();
-  JobOutcome outcome;
   {
     const uint64_t job = session.job.Begin();
-    std::optional<ProgressTicker> ticker;
-    if (!commandLine.quiet) ticker.emplace(window, session);
+    // Also when quiet: it is what turns Ctrl-C into the job's stop request.
+    const ProgressTicker ticker(window, session, !commandLine.quiet);
     outcome = app::RunJob(session, kind, job);
   }
   const JobResult result = ResultOfJob(session, kind, outcome, commandLine.archive);
@@ -77,18 +77,20 @@ int RunTransfer(Session& session, ConsoleWindow& window, const CommandLine& comm
   return result.exitStatus;
 }
 
+// What the job did, for the clean-up of a profile folder that this run made.
+bool LeftNothing(const JobOutcome& outcome) {
+  return outcome.Failed() && outcome.entriesRestored == 0 && outcome.reportFile.empty();
+}
+
 int RunSize(Session& session, const ConsoleWindow& window) {
   const uint32_t total = app::CountCacheSize(session);
   PrintLine(app::CacheSizeText(session, total));
   return window.ErrorShown() ? kExitFailed : kExitDone;
 }
 
-}  // namespace
-
-int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
-  if (commandLine.command == Command::List) return RunList(commandLine.archive);
-  if (commandLine.command == Command::Test) return RunTest(commandLine.archive);
-  StandardStreams streams;
+// The run of a command on a profile. `outcome` receives the job's.
+int RunInProfile(const CommandLine& commandLine, const platform::Profile& profile,
+                 ConsoleStreams& streams, JobOutcome& outcome) {
   // Opening a profile makes its folder. Only an import has something to put
   // there; a size or export of a mistyped folder would report an empty cache
   // as if it were the user's and leave a stray profile behind.
@@ -113,12 +115,33 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   // a console run needs.
   const app::StartState start = app::StartWithoutWindow(session);
   window.UseTexts([&session](std::string_view key) { return LookupText(session, key); });
-  if (profileMissing && platform::ProfileFolderExists(profile)) {
-    window.ShowNotice(LookupFilledText(session, "Created profile folder %1", {profile.folder}));
-  }
   ApplyOptions(session, window, start.options, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
-  return RunTransfer(session, window, commandLine);
+  const int status = RunTransfer(session, window, commandLine, outcome);
+  // Said once the job has shown whether the folder stays (see below).
+  if (profileMissing && !LeftNothing(outcome)) {
+    window.ShowNotice(LookupFilledText(session, "Created profile folder %1", {profile.folder}));
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
+  if (commandLine.command == Command::List) return RunList(commandLine.archive);
+  if (commandLine.command == Command::Test) return RunTest(commandLine.archive, commandLine.quiet);
+  StandardStreams streams;
+  const bool profileMissing = !platform::ProfileFolderExists(profile);
+  JobOutcome outcome;
+  const int status = RunInProfile(commandLine, profile, streams, outcome);
+  // An import that failed before it restored anything (a mistyped archive
+  // path) must not leave the folder it made for a new profile behind. The
+  // stores are closed by now, and all in the folder is this run's.
+  if (profileMissing && commandLine.command == Command::Import && LeftNothing(outcome)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(profile.folder, ignored);
+  }
+  return status;
 }
 
 }  // namespace tavrolunde::console

@@ -19,4 +19,6 @@ void StandardStreams::WriteError(std::string_view text) {
 
 bool StandardStreams::ReadAnswer(std::string& line) { return platform::ReadInputLine(line); }
 
+int StandardStreams::Interrupts() { return platform::InterruptCount(); }
+
 }  // namespace tavrolunde::console

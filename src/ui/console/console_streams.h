@@ -3,8 +3,10 @@
 // that the window's behaviour on and off a terminal can be tested in-process.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tavrolunde::console {
 
@@ -17,6 +19,9 @@ class ConsoleStreams {
   virtual void WriteError(std::string_view text) = 0;
   // False when nothing was answered (end of input, Ctrl-C).
   virtual bool ReadAnswer(std::string& line) = 0;
+  // How many Ctrl-C have come so far.
+  virtual int Interrupts() { return 0; }
+  virtual void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 };
 
 // The process's own standard streams.
@@ -27,6 +32,7 @@ class StandardStreams : public ConsoleStreams {
   int Columns() override;
   void WriteError(std::string_view text) override;
   bool ReadAnswer(std::string& line) override;
+  int Interrupts() override;
 };
 
 }  // namespace tavrolunde::console

@@ -14,6 +14,8 @@ class ConsoleSystem : public platform::System {
   ConsoleSystem(platform::System& real, bool openPages) : real_(real), openPages_(openPages) {}
 
   void SetLowPriority(bool low) override { real_.SetLowPriority(low); }
+  // The job's thread takes "Low priority" here, as a window's job does.
+  void EnterJob() override { real_.EnterJob(); }
   void OpenUrl(const std::string& url) override;
   void OpenCachedPage(const std::string& url, const std::string& localFile) override;
   void PowerOff() override { real_.PowerOff(); }

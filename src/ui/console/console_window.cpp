@@ -154,6 +154,26 @@ platform::MessageAnswer ConsoleWindow::Ask(const std::string& text, const std::s
   return platform::MessageAnswer::No;
 }
 
+bool ConsoleWindow::CountDownToPowerOff(const std::string& caption,
+                                        const std::function<std::string(int)>& text, int seconds) {
+  constexpr auto kStep = std::chrono::milliseconds(100);
+  countdownBegun_ = true;
+  const int interruptsBefore = streams_.Interrupts();
+  ShowNotice(caption + ": " + text(seconds) + " " + cancelHint_);
+  bool cancelled = false;
+  for (int step = 0; step < seconds * 10 && !cancelled; ++step) {
+    streams_.Pause(kStep);
+    cancelled = streams_.Interrupts() > interruptsBefore;
+  }
+  if (cancelled) ShowNotice(cancelled_);
+  return !cancelled;
+}
+
+void ConsoleWindow::SetCountdownTexts(std::string cancelHint, std::string cancelled) {
+  cancelHint_ = std::move(cancelHint);
+  cancelled_ = std::move(cancelled);
+}
+
 void ConsoleWindow::RefreshProgress() {
   std::lock_guard lock(mutex_);
   if (!progressShown_ || !dirty_) return;

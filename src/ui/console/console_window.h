@@ -7,6 +7,7 @@
 // another, so all state sits behind one mutex.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,6 +45,12 @@ class ConsoleWindow : public platform::Window {
   void SetTitle(const std::string& text) override {}
   void SetStatusText(const std::string& text) override;
   void ShowProgress(const platform::JobProgress& progress) override;
+  // In the current language: how to cancel the power-off countdown, and
+  // what is said when it was cancelled.
+  void SetCountdownTexts(std::string cancelHint, std::string cancelled);
+  // A notice on standard error, then the wait; a Ctrl-C cancels it.
+  bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
+                           int seconds) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
@@ -76,6 +83,9 @@ class ConsoleWindow : public platform::Window {
   // A question was answered No, asked or not.
   bool Declined() const;
   std::string Status() const;
+  // The power-off countdown has begun: a Ctrl-C from now on is for it, not
+  // for the job, which has ended.
+  bool CountdownBegun() const { return countdownBegun_.load(); }
 
  private:
   platform::MessageAnswer Ask(const std::string& text, const std::string& caption);
@@ -98,6 +108,9 @@ class ConsoleWindow : public platform::Window {
   bool errorShown_ = false;
   bool declinedWithoutAsking_ = false;
   bool declined_ = false;
+  std::atomic<bool> countdownBegun_{false};
+  std::string cancelHint_ = "Ctrl-C cancels it.";
+  std::string cancelled_ = "The shutdown was cancelled.";
 };
 
 }  // namespace tavrolunde::console

@@ -1,5 +1,5 @@
 // A failed job has shown its message already, so it ends the run without a
-// line of its own. A declined export fails whether the user said No or nobody
+// line of its own, unless it failed part way through an import. A declined export fails whether the user said No or nobody
 // could be asked: a script must not take "archive kept" for "archive
 // written". A stop can only come from Ctrl-C, which ends a program with 130
 // by convention, so `export a.zip && next-step` stops there too.
@@ -23,6 +23,9 @@ std::string CountedEntries(const Session& session, uint64_t count) {
 std::string ExportLine(const Session& session, const JobOutcome& outcome,
                        const std::string& archivePath) {
   const std::string entries = CountedEntries(session, outcome.entriesWritten);
+  if (outcome.oldArchiveKept) {
+    return LookupFilledText(session, "Stopped: the existing archive %1 was kept", {archivePath});
+  }
   if (outcome.end == JobEnd::Stopped) {
     return LookupFilledText(session, "Stopped: %1 holds the %2 exported so far",
                             {archivePath, entries});
@@ -55,6 +58,24 @@ std::string ImportLine(const Session& session, const JobOutcome& outcome,
   return line;
 }
 
+void AddReportLine(const Session& session, const JobOutcome& outcome, JobResult& result) {
+  if (!outcome.reportFile.empty()) {
+    result.resultLines.push_back(LookupFilledText(session, "Report: %1", {outcome.reportFile}));
+  }
+}
+
+// An import that failed part way ("Index is damaged") keeps what it restored
+// and may have written its report: both are said, as after a whole run.
+JobResult FailedImport(const Session& session, JobKind kind, const JobOutcome& outcome,
+                       const std::string& archivePath) {
+  JobResult result{kExitFailed, {}, ""};
+  if (kind == JobKind::Import && (outcome.recordsRead > 0 || !outcome.reportFile.empty())) {
+    result.resultLines.push_back(ImportLine(session, outcome, archivePath));
+    AddReportLine(session, outcome, result);
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string Entries(uint64_t count) {
@@ -65,7 +86,7 @@ JobResult ResultOfJob(const Session& session, JobKind kind, const JobOutcome& ou
                       const std::string& archivePath) {
   switch (outcome.end) {
     case JobEnd::Failed:
-      return {kExitFailed, {}, ""};
+      return FailedImport(session, kind, outcome, archivePath);
     case JobEnd::Declined:
       return {kExitFailed, {}, LookupFilledText(session, "The existing archive %1 was kept.", {archivePath})};
     case JobEnd::Completed:
@@ -77,9 +98,7 @@ JobResult ResultOfJob(const Session& session, JobKind kind, const JobOutcome& ou
     result.resultLines.push_back(ExportLine(session, outcome, archivePath));
   } else {
     result.resultLines.push_back(ImportLine(session, outcome, archivePath));
-    if (!outcome.reportFile.empty()) {
-      result.resultLines.push_back(LookupFilledText(session, "Report: %1", {outcome.reportFile}));
-    }
+    AddReportLine(session, outcome, result);
   }
   if (outcome.end == JobEnd::Stopped) {
     result.exitStatus = kExitInterrupted;

@@ -13,8 +13,8 @@ namespace {
 constexpr std::chrono::milliseconds kTickInterval{100};
 }
 
-ProgressTicker::ProgressTicker(ConsoleWindow& window, Session& session)
-    : window_(window), session_(session), thread_([this](std::stop_token stop) { Run(stop); }) {}
+ProgressTicker::ProgressTicker(ConsoleWindow& window, Session& session, bool drawProgress)
+    : window_(window), session_(session), drawProgress_(drawProgress), thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 ProgressTicker::~ProgressTicker() {
   thread_.request_stop();
@@ -30,13 +30,15 @@ void ProgressTicker::Run(std::stop_token stop) {
   }
 }
 
+// A Ctrl-C during the power-off countdown is the countdown's: the job has
+// ended, and there is nothing to stop.
 void ProgressTicker::Tick() {
-  if (platform::InterruptCount() > 0 && !stopRequested_.exchange(true)) {
+  if (platform::InterruptCount() > 0 && !window_.CountdownBegun() && !stopRequested_.exchange(true)) {
     session_.job.RequestStop();
     window_.ShowNotice(
         LookupText(session_, "Stopping after the current entry (Ctrl-C again ends at once)"));
   }
-  window_.RefreshProgress();
+  if (drawProgress_) window_.RefreshProgress();
 }
 
 }  // namespace tavrolunde::console

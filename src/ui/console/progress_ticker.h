@@ -18,7 +18,8 @@ class ProgressTicker {
  public:
   // The job must already be registered (JobState::Begin): a stop request made
   // before that would be meant for no job and be lost.
-  ProgressTicker(ConsoleWindow& window, Session& session);
+  // `drawProgress` false (--quiet): Ctrl-C is still watched, nothing drawn.
+  ProgressTicker(ConsoleWindow& window, Session& session, bool drawProgress);
   ~ProgressTicker();  // stops the thread and erases the progress line
   ProgressTicker(const ProgressTicker&) = delete;
   ProgressTicker& operator=(const ProgressTicker&) = delete;
@@ -32,6 +33,7 @@ class ProgressTicker {
 
   ConsoleWindow& window_;
   Session& session_;
+  const bool drawProgress_;
   std::atomic<bool> stopRequested_{false};
   std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -95,7 +95,10 @@ MainDialog::MainDialog()
 
 void MainDialog::BuildControls() {
   auto* panel = new QWidget(this);
+  panel_ = panel;
   panel->setObjectName(QStringLiteral("controls"));
+  // Can hold the focus while a job runs, but is never reached by Tab.
+  panel->setFocusPolicy(Qt::ClickFocus);
   panel->setFont(DialogFont());
   const DialogUnits units(panel->font());
 
@@ -128,6 +131,9 @@ void MainDialog::BuildControls() {
     button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
     // Return presses the button that has the focus, as in a dialog.
     button->setAutoDefault(true);
+    // A click on Stop must not leave the focus on it, where the next Space
+    // or Return would press it again (or, once it reads Exit, quit).
+    if (layout.id == ids::kExitButton) button->setFocusPolicy(Qt::TabFocus);
     const int id = layout.id;
     connect(button, &QPushButton::clicked, this, [this, id] { Forward(id); });
     setTabOrder(previous, button);
@@ -190,6 +196,13 @@ void MainDialog::BuildStatusBar() {
   progressBar_->setTextVisible(false);
   progressBar_->hide();
   bar->addPermanentWidget(progressBar_);
+  powerOffLabel_ = new QLabel(bar);
+  powerOffLabel_->setObjectName(QStringLiteral("powerOffArmed"));
+  powerOffLabel_->setTextFormat(Qt::PlainText);
+  // Bold and in the highlight colour: it tells of something drastic to come.
+  powerOffLabel_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: palette(highlight); padding: 0px 4px; }"));
+  powerOffLabel_->hide();
+  bar->addPermanentWidget(powerOffLabel_);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(bar, &QWidget::customContextMenuRequested, this,
           [this, bar](const QPoint& at) { PopUpSystemMenu(bar->mapToGlobal(at)); });
@@ -201,10 +214,46 @@ void MainDialog::BuildSystemMenu() {
   systemMenu_ = new QMenu(this);
   systemMenu_->setObjectName(QStringLiteral("systemMenu"));
   systemMenu_->addAction(QStringLiteral("Mi&nimize"), this, [this] { showMinimized(); });
-  systemMenu_->addAction(QStringLiteral("&Close"), this, [this] { Forward(ids::kCmdExit); });
+  systemMenu_->addAction(QStringLiteral("&Close"), this, [this] { RequestClose(); });
   auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   connect(shortcut, &QShortcut::activated, this, [this] { PopUpSystemMenu(mapToGlobal(QPoint(0, 0))); });
 }
+
+void MainDialog::SetPowerOffArmed(const QString& text) {
+  powerOffLabel_->setText(text);
+  powerOffLabel_->setToolTip(text);
+  powerOffLabel_->setVisible(!text.isEmpty());
+}
+
+void MainDialog::SetStatusLine(const QString& text) {
+  statusLabel_->setWordWrap(false);
+  statusLabel_->setMinimumHeight(0);
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusLabel_->setToolTip(QString());
+  statusLabel_->setText(text);
+}
+
+// A wrapping label reports no height for its width to the status bar, so its
+// height is set from the lines the text takes at the label's width.
+void MainDialog::SetResultLine(const QString& text) {
+  statusLabel_->setText(text);
+  statusLabel_->setToolTip(text);
+  statusLabel_->setWordWrap(true);
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  statusBar()->layout()->activate();
+  // A window not laid out yet has no width to wrap at.
+  if (statusLabel_->width() > 0) {
+    statusLabel_->setMinimumHeight(statusLabel_->heightForWidth(statusLabel_->width()));
+  }
+}
+
+void MainDialog::KeepFocusOffStop() {
+  if (QWidget* focus = focusWidget(); focus == nullptr || panel_->isAncestorOf(focus)) {
+    panel_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MainDialog::FocusPathField() { controls_.at(ids::kPathField)->setFocus(Qt::OtherFocusReason); }
 
 QAction* MainDialog::AddCommandAction(QWidget* menu, int command, const QString& text, bool system) {
   auto* action = new QAction(text, menu);
@@ -260,6 +309,8 @@ void MainDialog::FitPathLabel() {
 }
 
 void MainDialog::ShowCentred() {
+  // Where typing belongs, whether or not the desktop activates the window.
+  FocusPathField();
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -280,10 +331,18 @@ void MainDialog::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // The close box is the Exit command; whether the window really closes is
-  // the program's decision (a running job is only asked to stop).
+  // Whether the window really closes is the program's decision (a running
+  // job is stopped first, when the user agrees).
   event->ignore();
-  Forward(ids::kCmdExit);
+  RequestClose();
+}
+
+void MainDialog::RequestClose() {
+  if (commands_.closeBox) {
+    commands_.closeBox();
+  } else {
+    Forward(ids::kCmdExit);
+  }
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {

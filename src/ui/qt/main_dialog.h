@@ -40,6 +40,23 @@ class MainDialog : public QMainWindow {
   // At the status bar's right end; hidden while no job runs.
   QProgressBar* ProgressBar() const { return progressBar_; }
   QMenu* SystemMenu() const { return systemMenu_; }
+  // At the status bar's right end while "Shut down when done" is checked.
+  QLabel* PowerOffLabel() const { return powerOffLabel_; }
+  void SetPowerOffArmed(const QString& text);
+
+  // A status text while the program works: one line, cut at the edge (a URL
+  // must not make the window jump).
+  void SetStatusLine(const QString& text);
+  // How a job ended: read whole, on as many lines as it needs, with the full
+  // text on hover as well.
+  void SetResultLine(const QString& text);
+
+  // While a job runs the controls that hold the focus are disabled; the focus
+  // goes to the panel, where no key starts, stops or quits anything, rather
+  // than on to the only enabled button, Stop.
+  void KeepFocusOffStop();
+  // Once the job has ended: the path field, ready for the next one.
+  void FocusPathField();
 
   // Appends an action with a command to a menu (the menu bar, a popup or the
   // window menu) and connects it.
@@ -61,6 +78,8 @@ class MainDialog : public QMainWindow {
   void BuildStatusBar();
   void BuildSystemMenu();
   void Forward(int command);
+  // The close box and the window menu's Close.
+  void RequestClose();
   void PopUpSystemMenu(const QPoint& globalPosition);
   void FitPathLabel();
 
@@ -70,6 +89,8 @@ class MainDialog : public QMainWindow {
   QRect pathFieldRect_;
   QLabel* statusLabel_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
+  QLabel* powerOffLabel_ = nullptr;
+  QWidget* panel_ = nullptr;
   QMenu* systemMenu_ = nullptr;
   bool destroyed_ = false;
 };

@@ -20,6 +20,7 @@
 #include "session/control_ids.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/menu_access.h"
+#include "ui/qt/power_off_countdown.h"
 
 namespace tavrolunde::ui {
 
@@ -105,9 +106,20 @@ void QtWindow::SetControlText(int id, const std::string& text) {
   OnUi([&] { dialog_->SetControlText(id, ToQt(text)); });
 }
 
+// The path field is the first control a job locks and the first it unlocks:
+// locking it marks the start of a job (the last result goes, and the focus is
+// kept off Stop), unlocking it the end (the focus returns to it).
 void QtWindow::EnableControl(int id, bool enabled) {
   OnUi([&] {
-    if (QWidget* control = dialog_->Control(id)) control->setEnabled(enabled);
+    QWidget* control = dialog_->Control(id);
+    if (control == nullptr) return;
+    const bool jobStarts = id == ids::kPathField && !enabled && control->isEnabled();
+    if (jobStarts) {
+      dialog_->KeepFocusOffStop();
+      dialog_->SetStatusLine(QString());
+    }
+    control->setEnabled(enabled);
+    if (id == ids::kPathField && enabled) dialog_->FocusPathField();
   });
 }
 
@@ -219,7 +231,7 @@ void QtWindow::SetStatusText(const std::string& text) {
   // the text is painted at once; a worker's texts are painted by the loop.
   const bool paintNow = OnUiThread(dialog_.get());
   OnUi([&] {
-    dialog_->StatusLabel()->setText(ToQt(text));
+    dialog_->SetStatusLine(ToQt(text));
     if (paintNow && dialog_->isVisible()) dialog_->StatusLabel()->repaint();
   });
 }
@@ -242,7 +254,21 @@ void QtWindow::ShowJobResult(const std::string& text) {
   shownPermille_ = -1;
   OnUi([&] {
     dialog_->ProgressBar()->hide();
-    dialog_->StatusLabel()->setText(ToQt(text));
+    dialog_->SetResultLine(ToQt(text));
+  });
+}
+
+void QtWindow::ShowPowerOffArmed(const std::string& text) {
+  OnUi([&] { dialog_->SetPowerOffArmed(ToQt(text)); });
+}
+
+// Refused (the window is going away) means cancelled: nothing powers off
+// unannounced.
+bool QtWindow::CountDownToPowerOff(const std::string& caption,
+                                   const std::function<std::string(int)>& text, int seconds) {
+  return OnUi(false, [&] {
+    ApplyQtLanguage();
+    return PowerOffCountdown(dialog_.get(), ToQt(caption), text, seconds).Run();
   });
 }
 
@@ -271,7 +297,9 @@ platform::MessageAnswer QtWindow::ShowMessage(const MessageRequest& request) {
   // Texts can carry names from an imported archive: never read as markup.
   box.setTextFormat(Qt::PlainText);
   if (yesNo) {
-    box.setDefaultButton(QMessageBox::Yes);
+    // Every question asks before something that cannot be undone (replacing
+    // an archive, quitting during a job): a stray Return must not say Yes.
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
   }
   box.exec();

@@ -83,6 +83,9 @@ class QtWindow : public platform::Window {
   void SetStatusText(const std::string& text) override;
   void ShowProgress(const platform::JobProgress& progress) override;
   void ShowJobResult(const std::string& text) override;
+  void ShowPowerOffArmed(const std::string& text) override;
+  bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
+                           int seconds) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;

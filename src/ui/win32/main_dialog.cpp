@@ -72,6 +72,12 @@ INT_PTR MainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // id, which no command uses.
       if (commands_.command) commands_.command(LOWORD(wParam));
       return TRUE;
+    case WM_CLOSE:
+      // The close box asks before it ends a running job; without a handler
+      // the dialog turns it into command 2 as usual.
+      if (!commands_.closeBox) return FALSE;
+      commands_.closeBox();
+      return TRUE;
     case WM_SYSCOMMAND:
       if (LOWORD(wParam) == ids::kCmdAbout && commands_.systemCommand) {
         commands_.systemCommand(LOWORD(wParam));

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "ui/win32/about_box.h"
+#include "ui/win32/power_off_countdown.h"
 #include "ui/win32/file_dialog.h"
 
 namespace tavrolunde::ui {
@@ -185,11 +186,19 @@ platform::MessageAnswer Win32Window::MessageBox(const std::string& text, const s
                                                 bool owned) {
   return OnUi(RefusedAnswer(buttons), [&] {
     const bool yesNo = buttons == platform::MessageButtons::YesNo;
+    // No is the default answer: every question asks before something that
+    // cannot be undone, and a stray Return must not say Yes.
     const int answer = ::MessageBoxA(owned ? dialog_.Handle() : nullptr, text.c_str(), caption.c_str(),
-                                   IconFlag(icon) | (yesNo ? MB_YESNO : MB_OK));
+                                   IconFlag(icon) | (yesNo ? MB_YESNO | MB_DEFBUTTON2 : MB_OK));
     if (!yesNo) return platform::MessageAnswer::Ok;
     return answer == IDYES ? platform::MessageAnswer::Yes : platform::MessageAnswer::No;
   });
+}
+
+// Refused (the window is going away) means cancelled.
+bool Win32Window::CountDownToPowerOff(const std::string& caption,
+                                      const std::function<std::string(int)>& text, int seconds) {
+  return OnUi(false, [&] { return RunPowerOffCountdown(dialog_.Handle(), caption, text, seconds); });
 }
 
 std::string Win32Window::BrowseForFile(const std::string& title, const std::vector<platform::FileFilter>& filters,

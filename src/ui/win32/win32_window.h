@@ -53,6 +53,8 @@ class Win32Window : public platform::Window {
   void SetStatusText(const std::string& text) override;
   // The status bar keeps the job's result until the next job or count.
   void ShowJobResult(const std::string& text) override { SetStatusText(text); }
+  bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
+                           int seconds) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;

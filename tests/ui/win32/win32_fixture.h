@@ -34,7 +34,8 @@ class Win32WindowTest : public ::testing::Test {
     session().window = &window;
     window.SetCommands({[this](int command) { logic.OnCommand(command); },
                         [this](int command) { logic.OnSystemCommand(command); },
-                        [this] { logic.OnVersionLineClicked(); }});
+                        [this] { logic.OnVersionLineClicked(); },
+                        {}});
   }
   ~Win32WindowTest() override {
     if (jobs.Running()) {
