@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/terminal.h"
+#include "report/site_report.h"
 #include "ui/console/archive_commands.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
@@ -79,6 +80,30 @@ int RunSize(Session& session, const ConsoleWindow& window) {
   return window.ErrorShown() ? kExitFailed : kExitDone;
 }
 
+// A site report on demand: into the given file, or as the profile's newest.
+int RunReport(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
+  session.options = app::CaptureJobOptions(window);  // as a job starts: the menu's marks
+  const JobOutcome outcome = report::SaveSiteReport(session, commandLine.reportFile);
+  if (outcome.Failed() && outcome.reportFile.empty()) {
+    std::string text = LookupText(session, outcome.failure.messageKey) + ": " + outcome.failure.file;
+    if (outcome.failure.systemError != 0) {
+      std::string reason = platform::SystemErrorText(outcome.failure.systemError);
+      while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\n' || reason.back() == '\r')) {
+        reason.pop_back();
+      }
+      text += ": " + reason;
+    }
+    ShowErrorBox(session, text);
+    return kExitFailed;
+  }
+  if (outcome.reportFile.empty()) {
+    PrintLine(LookupText(session, "The cache holds no web entries: no report was written."));
+    return window.ErrorShown() ? kExitFailed : kExitDone;
+  }
+  PrintLine(LookupFilledText(session, "Report: %1", {outcome.reportFile}));
+  return outcome.Failed() || window.ErrorShown() ? kExitFailed : kExitDone;
+}
+
 }  // namespace
 
 int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
@@ -113,6 +138,7 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   }
   ApplyOptions(session, window, start.options, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
+  if (commandLine.command == Command::Report) return RunReport(session, window, commandLine);
   return RunTransfer(session, window, commandLine);
 }
 
