@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "feedback/job_feedback.h"
+#include "lang/lookup_text.h"
 #include "session/control_ids.h"
 #include "platform/last_error.h"
 #include "transfer/jobs.h"
@@ -66,6 +67,9 @@ JobOutcome RunBody(Session& session, const JobBody& body, const std::string& pat
 void EndSteps(Session& session, uint64_t job, const std::string& result) {
   UnlockControls(session);
   if (!result.empty()) session.window->ShowJobResult(result);
+  if (!session.lastReportFile.empty()) {
+    session.window->ShowReport(session.lastReportFile, LookupText(session, "Open report"));
+  }
   if (!session.job.StopRequested() && session.options.ShutDownWhenDone != 0) {
     ShutDownWindows(session);
   }
@@ -91,7 +95,12 @@ JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies&
       outcome = RunBody(session, bodies.exportBody, path);
     }
   }
-  EndSteps(session, job, path.empty() ? std::string() : JobResultText(session, kind, outcome));
+  std::string result = path.empty() ? std::string() : JobResultText(session, kind, outcome);
+  if (!outcome.reportFile.empty()) {
+    session.lastReportFile = outcome.reportFile;
+    result += "  " + LookupFilledText(session, "Report: %1", {outcome.reportFile});
+  }
+  EndSteps(session, job, result);
   return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include "feedback/job_feedback.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "report/site_overview.h"
 #include "session/control_ids.h"
 
 namespace tavrolunde::app {
@@ -108,6 +109,9 @@ void MainWindow::OnCommand(int command) {
     case ids::kCmdBrowse: BrowseForArchive(); break;
     case ids::kCmdAbout: ShowAboutBox(); break;
     case ids::kCmdLowPriority: ToggleLowPriority(); break;
+    case ids::kCmdOpenReport:
+      if (!session_.lastReportFile.empty()) session_.system->OpenUrl(report::FileUrl(session_.lastReportFile));
+      break;
     default:
       if (const OptionSpec* option = OptionOfCommand(command); option && option->onMenu) {
         FlipCheckMark(command);

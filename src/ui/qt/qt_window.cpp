@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -243,6 +244,17 @@ void QtWindow::ShowJobResult(const std::string& text) {
   OnUi([&] {
     dialog_->ProgressBar()->hide();
     dialog_->StatusLabel()->setText(ToQt(text));
+  });
+}
+
+void QtWindow::ShowReport(const std::string& file, const std::string& openText) {
+  OnUi([&] {
+    QPushButton* button = dialog_->OpenReportButton();
+    button->setText(ToQt(openText));
+    button->setToolTip(ToQt(file));
+    button->show();
+    // The path goes with the job's result, which may be cut at the edge.
+    dialog_->StatusLabel()->setToolTip(dialog_->StatusLabel()->text());
   });
 }
 

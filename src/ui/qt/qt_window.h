@@ -83,6 +83,7 @@ class QtWindow : public platform::Window {
   void SetStatusText(const std::string& text) override;
   void ShowProgress(const platform::JobProgress& progress) override;
   void ShowJobResult(const std::string& text) override;
+  void ShowReport(const std::string& file, const std::string& openText) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;

@@ -53,6 +53,8 @@ class Win32Window : public platform::Window {
   void SetStatusText(const std::string& text) override;
   // The status bar keeps the job's result until the next job or count.
   void ShowJobResult(const std::string& text) override { SetStatusText(text); }
+  // The job's result names the report; the status bar opens it when clicked.
+  void ShowReport(const std::string& file, const std::string& openText) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
