@@ -1,5 +1,6 @@
 # bash completion for tavrolunde: commands, each command's flags, the profile
-# folder, and archive paths (ZIP files and the folders that may hold them).
+# folder, archive paths (ZIP files and the folders that may hold them) and the
+# report's file.
 # It needs nothing from the bash-completion package, so it also works when
 # sourced by hand.
 
@@ -54,6 +55,7 @@ _tavrolunde() {
     export) flags='--yes --quiet --shut-down --profile' ;;
     import) flags='--report --no-report --show-all-urls --system-colors --open --quiet --shut-down --profile' ;;
     size) flags='--profile' ;;
+    report) flags='--show-all-urls --system-colors --profile' ;;
     list | test) flags='' ;;
     *) return 0 ;;
   esac
@@ -61,8 +63,12 @@ _tavrolunde() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
   elif [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W 'export import size list test' -- "$cur"))
-  elif [[ $command != size && -z $archive_given ]]; then
+    COMPREPLY=($(compgen -W 'export import size list test report' -- "$cur"))
+  elif [[ $command == report && -z $archive_given ]]; then
+    local IFS=$'\n'
+    compopt -o filenames 2>/dev/null || true
+    COMPREPLY=($(compgen -f -- "$cur"))
+  elif [[ $command != size && $command != report && -z $archive_given ]]; then
     _tavrolunde_archives "$cur"
   fi
   return 0

@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "feedback/job_feedback.h"
+#include "lang/lookup_text.h"
 #include "session/control_ids.h"
 #include "platform/last_error.h"
 #include "transfer/jobs.h"
@@ -97,6 +98,9 @@ JobOutcome RunBody(Session& session, const JobBody& body, const std::string& pat
 void EndSteps(Session& session, uint64_t job, const std::string& result, bool ran) {
   UnlockControls(session);
   if (!result.empty()) session.window->ShowJobResult(result);
+  if (!session.lastReportFile.empty()) {
+    session.window->ShowReport(session.lastReportFile, LookupText(session, "Open report"));
+  }
   if (ran && session.options.ShutDownWhenDone != 0) PowerOffAfterCountdown(session);
   // Ending the job also retires any stop request made for it.
   session.job.End(job);
@@ -120,8 +124,13 @@ JobOutcome RunJob(Session& session, JobKind kind, uint64_t job, const JobBodies&
       outcome = RunBody(session, bodies.exportBody, path);
     }
   }
+  std::string result = path.empty() ? std::string() : JobResultText(session, kind, outcome);
+  if (!outcome.reportFile.empty()) {
+    session.lastReportFile = outcome.reportFile;
+    result += "  " + LookupFilledText(session, "Report: %1", {outcome.reportFile});
+  }
   const bool ran = !path.empty() && outcome.Ran();
-  EndSteps(session, job, path.empty() ? std::string() : JobResultText(session, kind, outcome), ran);
+  EndSteps(session, job, result, ran);
   return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include "feedback/job_feedback.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "report/site_overview.h"
 #include "session/control_ids.h"
 
 namespace tavrolunde::app {
@@ -116,6 +117,9 @@ void MainWindow::OnCommand(int command) {
     case ids::kCmdShutDown:
       powerOffArmed_ = FlipCheckMark(command) == platform::kMenuChecked;
       ShowPowerOffArmed();
+      break;
+    case ids::kCmdOpenReport:
+      if (!session_.lastReportFile.empty()) session_.system->OpenUrl(report::FileUrl(session_.lastReportFile));
       break;
     default:
       if (const OptionSpec* option = OptionOfCommand(command); option && option->onMenu) {

@@ -17,6 +17,7 @@ namespace tavrolunde::app {
 ProgramResources::ProgramResources(const platform::Profile& profile,
                                    std::string languageFolder, platform::System& system) {
   session_.tempDirectory = platform::TempDirectory();
+  session_.reportFolder = platform::ReportFolder(profile);
   if (languageFolder.empty()) {
     session_.languageFolders = platform::LanguageFolders();
     languageFolder = session_.languageFolders.front();

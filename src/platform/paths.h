@@ -4,12 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile.h"
+
 namespace tavrolunde::platform {
 
 // The archive path the window shows when none is stored, as an absolute path
-// of this platform: "c:\\cache.zip" on Windows, an archive in the home
+// of this platform: in the user's Documents folder on Windows, in the home
 // folder on Linux (a relative Windows name would land in the working folder).
 std::string DefaultArchivePath();
+
+// Where a profile keeps its site reports under stable names, ending with the
+// path separator: the profile folder's reports/ on Linux (by default under
+// the XDG data folder), the user's local application data on Windows.
+std::string ReportFolder(const Profile& profile);
 
 // The folder of the running executable, ending with the path separator.
 std::string ExecutableFolder();

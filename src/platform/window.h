@@ -73,6 +73,10 @@ class Window {
   // Once a job has ended: how it ended, in the current language. A window
   // whose status bar only ever shows the job's own texts needs nothing here.
   virtual void ShowJobResult(const std::string& text) {}
+  // Once a job has written a site report: its path, and the text of the
+  // control that opens it (which sends kCmdOpenReport). A window without such
+  // a control shows the path with the job's result.
+  virtual void ShowReport(const std::string& file, const std::string& openText) {}
 
   // Whether the machine powers off when the next job ends: `text` says so
   // where the user looks while the window is idle; the empty text when it

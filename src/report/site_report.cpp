@@ -12,7 +12,8 @@
 //     deleted, list cleared, status cleared, nothing committed, nothing shown.
 //  4. Head (with its character set), created line, status "Reading cache
 //     contents", the overview (summary and index of sites), site list, footer.
-//  5. status "Clearing list"; clear the list; commit; open the report.
+//  5. status "Clearing list"; clear the list; commit; keep a copy under a
+//     stable name in the profile (kept_reports.h); open the report.
 // The list is a local object, so it is empty on every way out; the scan is
 // finished before the list is cleared, as its helpers write into the entries.
 #include "report/site_report.h"
@@ -25,6 +26,7 @@
 #include "program_version.h"
 #include "report/page_scan.h"
 #include "report/report_html.h"
+#include "report/kept_reports.h"
 #include "report/site_list_writer.h"
 #include "report/site_overview.h"
 
@@ -80,23 +82,52 @@ bool CommitReport(Session& session, const std::string& reportFile) {
   return session.cache->Commit(request);  // a failed commit leaves no report; nothing to tell
 }
 
-}  // namespace
-
-JobOutcome WriteSiteReport(Session& session, std::string_view archive) {
+// Step 1 and the sort: false when there is nothing to report, the list then
+// empty and the status cleared.
+bool CollectAndSort(Session& session, SiteList& list, PageScan& scan, JobOutcome& outcome) {
   SetStatusText(session, LookupText(session, "Seeking cache"));
-  SiteList list;
-  PageScan scan;
-  JobOutcome outcome;
   // An enumeration error has been shown; the report tells what was found.
   if (!CollectSiteList(session, list, [&scan](SiteEntry& entry) { scan.Add(entry); })) {
     outcome.Fail("Error", "", platform::LastError());
   }
   if (list.Empty()) {
     SetStatusText(session, "");
-    return outcome;
+    return false;
   }
   SetStatusText(session, LookupText(session, "Sorting"));
   SortSiteList(list);
+  return true;
+}
+
+// Step 4 into an open report file, which it closes; then the list is cleared.
+bool WriteReport(Session& session, SiteList& list, PageScan& scan, platform::File& report,
+                 std::string_view archive) {
+  const std::time_t now = std::time(nullptr);
+  WriteText(report, Head(session, session.options.UseSystemColors != 0));
+  WriteText(report, CreatedLine(session, now));
+  SetStatusText(session, LookupText(session, "Reading cache contents"));
+  scan.Finish();
+  std::optional<SiteOverview> overview;
+  if (session.reportOverview) {
+    overview.emplace(list, session.options, Labels(session));
+    const std::string createdAt = platform::FormatShortDate(now) + " " + platform::FormatTimeNoSeconds(now);
+    WriteText(report, OverviewHtml(*overview, archive, createdAt));
+  }
+  WriteSiteList(list, session.options, report, overview ? &*overview : nullptr);
+  WriteText(report, Footer(session));
+  const bool closed = report.Close();
+  SetStatusText(session, LookupText(session, "Clearing list"));
+  ClearSiteList(list);
+  return closed;
+}
+
+}  // namespace
+
+JobOutcome WriteSiteReport(Session& session, std::string_view archive) {
+  SiteList list;
+  PageScan scan;
+  JobOutcome outcome;
+  if (!CollectAndSort(session, list, scan, outcome)) return outcome;
 
   session.cache->Remove(ReportUrl);
   std::string reportFile;
@@ -111,25 +142,43 @@ JobOutcome WriteSiteReport(Session& session, std::string_view archive) {
     SetStatusText(session, "");
     return outcome;
   }
-  const std::time_t now = std::time(nullptr);
-  WriteText(report, Head(session, session.options.UseSystemColors != 0));
-  WriteText(report, CreatedLine(session, now));
-  SetStatusText(session, LookupText(session, "Reading cache contents"));
-  scan.Finish();
-  std::optional<SiteOverview> overview;
-  if (session.reportOverview) {
-    overview.emplace(list, session.options, Labels(session));
-    const std::string createdAt = platform::FormatShortDate(now) + " " + platform::FormatTimeNoSeconds(now);
-    WriteText(report, OverviewHtml(*overview, archive, createdAt));
+  WriteReport(session, list, scan, report, archive);
+  if (CommitReport(session, reportFile)) {
+    // The copy under a stable name is what the user is told of: the cache's
+    // own goes with the next import.
+    const std::string kept = KeepReportCopy(reportFile, session.reportFolder);
+    outcome.reportFile = kept.empty() ? reportFile : kept;
   }
-  WriteSiteList(list, session.options, report, overview ? &*overview : nullptr);
-  WriteText(report, Footer(session));
-  report.Close();
-
-  SetStatusText(session, LookupText(session, "Clearing list"));
-  ClearSiteList(list);
-  if (CommitReport(session, reportFile)) outcome.reportFile = reportFile;
   session.system->OpenCachedPage(std::string(ReportUrl), reportFile);
+  return outcome;
+}
+
+JobOutcome SaveSiteReport(Session& session, const std::string& file) {
+  SiteList list;
+  PageScan scan;
+  JobOutcome outcome;
+  if (!CollectAndSort(session, list, scan, outcome)) return outcome;
+  const bool keep = file.empty();
+  const std::string target = keep ? PendingReportPath(session.reportFolder) : file;
+  platform::File report(target, platform::FileMode::CreateAlways);
+  if (!report.IsOpen()) {
+    const platform::ErrorCode error = platform::LastError();
+    scan.Finish();
+    ClearSiteList(list);
+    SetStatusText(session, "");
+    return FailedOutcome("Cannot create the report file", target.empty() ? session.reportFolder : target,
+                         error);
+  }
+  if (!WriteReport(session, list, scan, report, {})) {
+    const platform::ErrorCode error = platform::LastError();
+    if (keep) platform::DeleteFile(target);
+    return FailedOutcome("Cannot write the report file", target, error);
+  }
+  outcome.reportFile = keep ? PublishPendingReport(session.reportFolder) : target;
+  if (outcome.reportFile.empty()) {
+    return FailedOutcome("Cannot write the report file", session.reportFolder, platform::LastError());
+  }
+  SetStatusText(session, "");
   return outcome;
 }
 

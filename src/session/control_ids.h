@@ -25,6 +25,8 @@ inline constexpr int kCmdUseSystemColors = 40007;
 inline constexpr int kCmdWebSitesSelection = 40010;  // no menu item carries it
 inline constexpr int kCmdLowPriority = 40011;
 inline constexpr int kCmdShutDown = 40017;
+// Opens the newest site report; the window offers it once an import wrote one.
+inline constexpr int kCmdOpenReport = 40020;
 inline constexpr int kCmdFirstLanguage = 10000;
 inline constexpr int kCmdLastLanguage = 10030;
 

@@ -74,6 +74,9 @@ struct Session {
   // Where the newest site report and the one before it are kept under
   // stable names; empty: only in the URL cache.
   std::string reportFolder;
+  // The report the last job wrote, which the window offers to open; set by
+  // the worker at a job's end, read by the window once the job is over.
+  std::string lastReportFile;
   uint32_t lowPriority = 8;
   int exportThreads = 0;  // deflating threads of an export: 0 one per processor
   // How long the user has to cancel a power-off after a job.

@@ -129,7 +129,13 @@ class WatchedWindow : public RecordingWindow {
     RecordingWindow::SetControlText(id, text);
     if (onControlText) onControlText(id, text);
   }
+  void ShowJobResult(const std::string& text) override { result = text; }
+  void ShowReport(const std::string& file, const std::string& openText) override {
+    report = file + "," + openText;
+  }
   std::function<void(int, const std::string&)> onControlText;
+  std::string result;  // the last job's result and report, as the window got them
+  std::string report;
 };
 
 // Job bodies that record what they were given and run a test's code.
@@ -163,6 +169,7 @@ class JobFrameTest : public AppTest {
   std::vector<std::string> runs;
   std::function<void(Session&)> during;
   JobOutcome result;  // what the bodies hand back
+  std::string reportToWrite;  // the report file an import says it wrote
   app::JobControl jobs{
       session(),
       app::JobBodies{[this](Session& s, const std::string& path) {
@@ -171,7 +178,9 @@ class JobFrameTest : public AppTest {
                      },
                      [this](Session& s, const std::string& path) {
                        Body(s, "import", path);
-                       return result;
+                       JobOutcome outcome = result;
+                       if (!reportToWrite.empty()) outcome.reportFile = reportToWrite;
+                       return outcome;
                      }}};
   app::MainWindow mainWindow{session(), jobs};
 };
@@ -201,6 +210,28 @@ TEST_F(JobFrameTest, BodyRunsLockedWithTheWholePath) {
   EXPECT_THAT(seen, ElementsAre("locked,&Stop,grey", "locked,&Stop,grey"));
   EXPECT_TRUE(watched.Enabled(ids::kExportButton));
   EXPECT_TRUE(watched.MenuBarEnabled(ids::kMenuOptions));
+}
+
+// The window is told of a written report with the job's result, and its
+// control opens the newest one; before any report it opens nothing.
+TEST_F(JobFrameTest, ReportOfAnImportIsShownAndOpenedOnRequest) {
+  watched.SetControlText(ids::kPathField, "/tmp/cache.zip");
+  mainWindow.OnCommand(ids::kCmdOpenReport);
+  mainWindow.OnCommand(ids::kCmdImport);
+  jobs.Wait();
+  EXPECT_EQ(watched.report, "");
+  const std::vector<std::string> before = system().Actions();  // the priority set at start-up
+  for (const std::string& action : before) EXPECT_FALSE(action.starts_with("OpenUrl")) << action;
+
+  reportToWrite = "/home/u/reports/site report.htm";
+  mainWindow.OnCommand(ids::kCmdImport);
+  jobs.Wait();
+  EXPECT_EQ(watched.report, reportToWrite + ",Open report");
+  EXPECT_TRUE(watched.result.ends_with("  Report: " + reportToWrite)) << watched.result;
+  mainWindow.OnCommand(ids::kCmdOpenReport);
+  std::vector<std::string> opened = before;
+  opened.push_back("OpenUrl(file:///home/u/reports/site%20report.htm)");
+  EXPECT_EQ(system().Actions(), opened);
 }
 
 TEST_F(JobFrameTest, StopEndsTheJobEarlyAndIsNotCarriedOver) {

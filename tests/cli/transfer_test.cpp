@@ -71,9 +71,12 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   platform::CacheEntryInfo entry;
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
-  EXPECT_EQ(result.out,
-            "Restored 3 entries from " + archive + "\nReport: " + entry.localFileName + "\n");
-  EXPECT_NE(ReadFileBytes(entry.localFileName).find("example.org"), std::string::npos);
+  // The report printed is the copy kept under a stable name in the profile.
+  const std::string kept = target_.Profile().folder + "/reports/site-report.htm";
+  EXPECT_EQ(result.out, "Restored 3 entries from " + archive + "\nReport: " + kept + "\n");
+  const std::string first = ReadFileBytes(kept);
+  EXPECT_EQ(first, ReadFileBytes(entry.localFileName));
+  EXPECT_NE(first.find("example.org"), std::string::npos);
 
   const ProgramResult opened = Run(target_, {"import", archive, "--report", "--open"});
   ASSERT_EQ(opened.exitCode, 0) << opened.err;
@@ -86,9 +89,11 @@ TEST_F(TransferTest, ReportIsWrittenAndItsPathPrintedButOpenedOnlyWithOpen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
   EXPECT_EQ(opened.out, "Restored 0 entries from " + archive +
-                           ", kept 3 that the cache held as new or newer\nReport: " +
-                           entry.localFileName + "\n");
+                           ", kept 3 that the cache held as new or newer\nReport: " + kept + "\n");
   EXPECT_EQ(OpenedPages(), "file://" + entry.localFileName + "\n");
+  // The newest replaced the first, which is kept as the previous one.
+  EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(entry.localFileName));
+  EXPECT_EQ(ReadFileBytes(target_.Profile().folder + "/reports/site-report-previous.htm"), first);
 }
 
 // The report an import wrote is no cache content: exporting that cache again
@@ -123,7 +128,7 @@ TEST_F(TransferTest, ResultLinesFollowTheStoredLanguage) {
   ASSERT_EQ(target_.cache().Lookup(report::ReportUrl, entry), platform::LookupResult::Found);
   EXPECT_EQ(again.out, "0 Einträge aus " + archive +
                            " wiederhergestellt, 3 behalten, die der Cache gleich neu oder neuer "
-                           "hatte\nBericht: " + entry.localFileName + "\n");
+                           "hatte\nBericht: " + target_.Profile().folder + "/reports/site-report.htm\n");
 }
 
 TEST_F(TransferTest, StoredOptionsApplyUnlessTheCommandLineSaysOtherwise) {

@@ -32,12 +32,12 @@ expect() {
 
 [[ $(complete -p tavrolunde) == *'-F _tavrolunde tavrolunde' ]] || { echo "FAIL: not registered"; exit 1; }
 
-expect 'export import list size test' ''
+expect 'export import list report size test' ''
 expect 'import' im
 expect '--help --profile --version' -
 expect '--profile' --p
 expect 'my profile' --profile my
-expect 'export import list size test' --profile /tmp ''
+expect 'export import list report size test' --profile /tmp ''
 expect 'archives/OLD.ZIP archives/cache.zip archives/old' export archives/
 expect 'archives cache.zip my profile' export ''
 expect 'archives/cache.zip' --profile 'my profile' import archives/c
@@ -49,6 +49,9 @@ expect '' size ''
 expect '' list cache.zip --
 expect '' test cache.zip ''
 expect '' unknown ''
+expect '--show-all-urls' report --sh
+expect 'readme.txt' report rea
+expect '' report out.htm ''
 # Folders come back without the slash; readline adds it (compopt -o filenames).
 expect 'archives' list arch
 

@@ -92,6 +92,14 @@ std::vector<ProfilePlace> PlacesOf(const Profile& profile) {
           {"history", paths.historyFile}};
 }
 
+std::string ReportFolder(const Profile& profile) {
+  if (!profile.folder.empty()) {
+    const std::string base = WithoutTrailingSeparators(profile.folder);
+    return (base == "/" ? base : base + "/") + "reports/";
+  }
+  return XdgFolder("XDG_DATA_HOME", "/.local/share") + kProgramFolder + "/reports/";
+}
+
 std::string DefaultArchivePath() {
   return WithoutTrailingSeparators(HomeFolder()) + "/tavrolunde-cache.zip";
 }

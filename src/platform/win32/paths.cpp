@@ -24,12 +24,12 @@ std::vector<ProfilePlace> PlacesOf(const Profile&) {
 
 namespace {
 
-// The user's Documents folder in the ANSI code page the program's texts use;
+// A known folder of the user in the ANSI code page the program's texts use;
 // empty when the system has none or the code page cannot spell it, as a path
 // with a '?' put in for a letter would name another folder.
-std::string DocumentsFolder() {
+std::string KnownFolder(REFKNOWNFOLDERID which) {
   PWSTR wide = nullptr;
-  if (FAILED(::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &wide))) {
+  if (FAILED(::SHGetKnownFolderPath(which, KF_FLAG_DEFAULT, nullptr, &wide))) {
     ::CoTaskMemFree(wide);
     return {};
   }
@@ -47,13 +47,22 @@ std::string DocumentsFolder() {
   return lossy ? std::string() : folder;
 }
 
+std::string WithSeparator(const std::string& folder) {
+  return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+}
+
 }  // namespace
 
+std::string ReportFolder(const Profile&) {
+  const std::string local = KnownFolder(FOLDERID_LocalAppData);
+  if (local.empty()) return {};
+  return WithSeparator(local) + "Tavrolunde\\Reports\\";
+}
+
 std::string DefaultArchivePath() {
-  const std::string documents = DocumentsFolder();
+  const std::string documents = KnownFolder(FOLDERID_Documents);
   if (documents.empty()) return "c:\\cache.zip";
-  const bool separated = documents.back() == '\\' || documents.back() == '/';
-  return documents + (separated ? "" : "\\") + "tavrolunde-cache.zip";
+  return WithSeparator(documents) + "tavrolunde-cache.zip";
 }
 
 std::string ExecutableFolder() {

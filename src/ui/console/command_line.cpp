@@ -77,6 +77,7 @@ std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "size") return Command::Size;
   if (name == "list") return Command::List;
   if (name == "test") return Command::Test;
+  if (name == "report") return Command::Report;
   return std::nullopt;
 }
 
@@ -88,7 +89,13 @@ std::string MisplacedOption(Command command, const Flags& flags) {
   // test --quiet is a silent check: its exit status alone answers.
   if (!isJob && command != Command::Test && flags.quiet) return "--quiet";
   if (!isJob && flags.shutDown) return "--shut-down";
-  if (command != Command::Import) {
+  if (command == Command::Report) {
+    // A report on demand is always written; the options shape it.
+    for (const OptionFlag& flag : flags.options) {
+      if (flag.option->command == ids::kCmdDontGenerateList) return std::string(flag.typed);
+    }
+    if (flags.open) return "--open";
+  } else if (command != Command::Import) {
     if (!flags.options.empty()) return std::string(flags.options.front().typed);
     if (flags.open) return "--open";
   }
@@ -102,6 +109,7 @@ std::string CommandName(Command command) {
     case Command::Size: return "size";
     case Command::List: return "list";
     case Command::Test: return "test";
+    case Command::Report: return "report";
     default: return "the window";
   }
 }
@@ -116,9 +124,16 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
   }
   const bool takesArchive = out.command == Command::Export || out.command == Command::Import ||
                             out.command == Command::List || out.command == Command::Test;
-  const std::size_t wanted = takesArchive ? 2 : (positionals.empty() ? 0 : 1);
+  // report takes a FILE or nothing.
+  const bool takesFile = out.command == Command::Report && positionals.size() >= 2;
+  const std::size_t wanted = takesArchive || takesFile ? 2 : (positionals.empty() ? 0 : 1);
   if (positionals.size() < wanted) return CommandName(out.command) + " needs an ARCHIVE path";
   if (positionals.size() > wanted) return "unexpected argument '" + positionals[wanted] + "'";
+  if (takesFile) {
+    out.reportFile = positionals[1];
+    if (out.reportFile.empty()) return "the report FILE path is empty";
+    if (out.reportFile == "-") return "FILE must be a file; '-' (standard output) is not possible";
+  }
   if (takesArchive) {
     out.archive = positionals[1];
     // The job frame treats an empty path as "nothing to do"; typed on a

@@ -9,11 +9,12 @@
 
 namespace tavrolunde::console {
 
-enum class Command { Window, Export, Import, Size, List, Test, Help, Version };
+enum class Command { Window, Export, Import, Size, List, Test, Report, Help, Version };
 
 struct CommandLine {
   Command command = Command::Window;
   std::string archive;
+  std::string reportFile;  // report: the file to write; empty: the profile's newest report
   std::optional<std::string> profile;  // --profile DIR
   bool yes = false;                    // export: overwrite without asking
   // import: the options' menu commands with the check state typed for this

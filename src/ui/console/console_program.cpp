@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/terminal.h"
+#include "report/site_report.h"
 #include "ui/console/archive_commands.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
@@ -88,6 +89,30 @@ int RunSize(Session& session, const ConsoleWindow& window) {
   return window.ErrorShown() ? kExitFailed : kExitDone;
 }
 
+// A site report on demand: into the given file, or as the profile's newest.
+int RunReport(Session& session, ConsoleWindow& window, const CommandLine& commandLine) {
+  session.options = app::CaptureJobOptions(window);  // as a job starts: the menu's marks
+  const JobOutcome outcome = report::SaveSiteReport(session, commandLine.reportFile);
+  if (outcome.Failed() && outcome.reportFile.empty()) {
+    std::string text = LookupText(session, outcome.failure.messageKey) + ": " + outcome.failure.file;
+    if (outcome.failure.systemError != 0) {
+      std::string reason = platform::SystemErrorText(outcome.failure.systemError);
+      while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\n' || reason.back() == '\r')) {
+        reason.pop_back();
+      }
+      text += ": " + reason;
+    }
+    ShowErrorBox(session, text);
+    return kExitFailed;
+  }
+  if (outcome.reportFile.empty()) {
+    PrintLine(LookupText(session, "The cache holds no web entries: no report was written."));
+    return window.ErrorShown() ? kExitFailed : kExitDone;
+  }
+  PrintLine(LookupFilledText(session, "Report: %1", {outcome.reportFile}));
+  return outcome.Failed() || window.ErrorShown() ? kExitFailed : kExitDone;
+}
+
 // The run of a command on a profile. `outcome` receives the job's.
 int RunInProfile(const CommandLine& commandLine, const platform::Profile& profile,
                  ConsoleStreams& streams, JobOutcome& outcome) {
@@ -117,6 +142,7 @@ int RunInProfile(const CommandLine& commandLine, const platform::Profile& profil
   window.UseTexts([&session](std::string_view key) { return LookupText(session, key); });
   ApplyOptions(session, window, start.options, commandLine);
   if (commandLine.command == Command::Size) return RunSize(session, window);
+  if (commandLine.command == Command::Report) return RunReport(session, window, commandLine);
   const int status = RunTransfer(session, window, commandLine, outcome);
   // Said once the job has shown whether the folder stays (see below).
   if (profileMissing && !LeftNothing(outcome)) {

@@ -203,6 +203,14 @@ void MainDialog::BuildStatusBar() {
   powerOffLabel_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: palette(highlight); padding: 0px 4px; }"));
   powerOffLabel_->hide();
   bar->addPermanentWidget(powerOffLabel_);
+  openReportButton_ = new QPushButton(bar);
+  openReportButton_->setObjectName(QStringLiteral("openReport"));
+  openReportButton_->setFlat(true);
+  openReportButton_->setCursor(Qt::PointingHandCursor);
+  openReportButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); padding: 0 6px; }"));
+  openReportButton_->hide();
+  connect(openReportButton_, &QPushButton::clicked, this, [this] { Forward(ids::kCmdOpenReport); });
+  bar->addPermanentWidget(openReportButton_);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(bar, &QWidget::customContextMenuRequested, this,
           [this, bar](const QPoint& at) { PopUpSystemMenu(bar->mapToGlobal(at)); });

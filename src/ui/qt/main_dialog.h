@@ -16,6 +16,7 @@ class QProgressBar;
 #include "app/window_run.h"
 
 class QLabel;
+class QPushButton;
 class QMenu;
 
 namespace tavrolunde::ui {
@@ -37,6 +38,8 @@ class MainDialog : public QMainWindow {
   QString ControlText(int id) const;
   void SetControlText(int id, const QString& text);
   QLabel* StatusLabel() const { return statusLabel_; }
+  // Hidden until a job has written a site report; it sends kCmdOpenReport.
+  QPushButton* OpenReportButton() const { return openReportButton_; }
   // At the status bar's right end; hidden while no job runs.
   QProgressBar* ProgressBar() const { return progressBar_; }
   QMenu* SystemMenu() const { return systemMenu_; }
@@ -88,6 +91,7 @@ class MainDialog : public QMainWindow {
   QRect pathLabelRect_;
   QRect pathFieldRect_;
   QLabel* statusLabel_ = nullptr;
+  QPushButton* openReportButton_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QLabel* powerOffLabel_ = nullptr;
   QWidget* panel_ = nullptr;

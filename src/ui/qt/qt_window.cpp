@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -269,6 +270,17 @@ bool QtWindow::CountDownToPowerOff(const std::string& caption,
   return OnUi(false, [&] {
     ApplyQtLanguage();
     return PowerOffCountdown(dialog_.get(), ToQt(caption), text, seconds).Run();
+  });
+}
+
+void QtWindow::ShowReport(const std::string& file, const std::string& openText) {
+  OnUi([&] {
+    QPushButton* button = dialog_->OpenReportButton();
+    button->setText(ToQt(openText));
+    button->setToolTip(ToQt(file));
+    button->show();
+    // The path goes with the job's result, which may be cut at the edge.
+    dialog_->StatusLabel()->setToolTip(dialog_->StatusLabel()->text());
   });
 }
 

@@ -86,6 +86,7 @@ class QtWindow : public platform::Window {
   void ShowPowerOffArmed(const std::string& text) override;
   bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
                            int seconds) override;
+  void ShowReport(const std::string& file, const std::string& openText) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;

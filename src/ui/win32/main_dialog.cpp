@@ -78,6 +78,14 @@ INT_PTR MainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!commands_.closeBox) return FALSE;
       commands_.closeBox();
       return TRUE;
+    case WM_NOTIFY: {
+      const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+      if (notice->idFrom == ids::kStatusBar && notice->code == NM_CLICK && reportOffered_ &&
+          commands_.command) {
+        commands_.command(ids::kCmdOpenReport);
+      }
+      return FALSE;
+    }
     case WM_SYSCOMMAND:
       if (LOWORD(wParam) == ids::kCmdAbout && commands_.systemCommand) {
         commands_.systemCommand(LOWORD(wParam));

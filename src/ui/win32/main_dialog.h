@@ -29,6 +29,8 @@ class MainDialog {
   HINSTANCE Instance() const { return instance_; }
   HWND Handle() const { return window_; }
   HWND StatusBar() const { return statusBar_; }
+  // Once a site report is shown in the status bar, a click on the bar opens it.
+  void OfferReport() { reportOffered_ = true; }
   HMENU Menu() const { return window_ ? GetMenu(window_) : nullptr; }
 
   // Runs the window's messages until it is destroyed (or the thread is told
@@ -47,6 +49,7 @@ class MainDialog {
   WindowCommands commands_;
   HWND window_ = nullptr;
   HWND statusBar_ = nullptr;
+  bool reportOffered_ = false;
 };
 
 }  // namespace tavrolunde::ui

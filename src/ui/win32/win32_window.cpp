@@ -171,6 +171,16 @@ void Win32Window::SetTitle(const std::string& text) {
   OnUi([&] { SetWindowTextA(dialog_.Handle(), text.c_str()); });
 }
 
+void Win32Window::ShowReport(const std::string&, const std::string& openText) {
+  OnUi([&] {
+    HWND bar = dialog_.StatusBar();
+    if (bar == nullptr) return;
+    dialog_.OfferReport();
+    // The bar's tip says what a click does.
+    SendMessageA(bar, SB_SETTIPTEXTA, 0, reinterpret_cast<LPARAM>(openText.c_str()));
+  });
+}
+
 void Win32Window::SetStatusText(const std::string& text) {
   OnUi([&] {
     HWND bar = dialog_.StatusBar();

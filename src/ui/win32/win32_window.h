@@ -55,6 +55,8 @@ class Win32Window : public platform::Window {
   void ShowJobResult(const std::string& text) override { SetStatusText(text); }
   bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
                            int seconds) override;
+  // The job's result names the report; the status bar opens it when clicked.
+  void ShowReport(const std::string& file, const std::string& openText) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
