@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip p7zip-full python3 sqlite3 time
-  xvfb xauth
+  xvfb xauth chromium
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev googletest wine64 wine dpkg-dev
   desktop-file-utils qt6-translations-l10n

@@ -52,6 +52,9 @@ struct JobOutcome {
   // The site report's file once it is committed to the cache; empty when no
   // report was written.
   std::string reportFile;
+  // Import: the restored pages could not be added to the history, as it is a
+  // browser's of a version not known here.
+  bool historySkipped = false;
 
   bool Failed() const { return end == JobEnd::Failed; }
 

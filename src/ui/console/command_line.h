@@ -9,12 +9,13 @@
 
 namespace tavrolunde::console {
 
-enum class Command { Window, Export, Import, Size, List, Test, Help, Version };
+enum class Command { Window, Export, Import, Size, List, Test, Caches, Help, Version };
 
 struct CommandLine {
   Command command = Command::Window;
   std::string archive;
   std::optional<std::string> profile;  // --profile DIR
+  std::optional<std::string> cache;    // --cache NAME|FOLDER (export, import, size)
   bool yes = false;                    // export: overwrite without asking
   // import: the options' menu commands with the check state typed for this
   // run (--report, --no-report, --show-all-urls, --system-colors)

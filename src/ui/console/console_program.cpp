@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/terminal.h"
 #include "ui/console/archive_commands.h"
+#include "ui/console/cache_list.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
 #include "ui/console/console_window.h"
@@ -84,6 +85,7 @@ int RunSize(Session& session, const ConsoleWindow& window) {
 int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
   if (commandLine.command == Command::List) return RunList(commandLine.archive);
   if (commandLine.command == Command::Test) return RunTest(commandLine.archive);
+  if (commandLine.command == Command::Caches) return RunCaches(profile);
   StandardStreams streams;
   // Opening a profile makes its folder. Only an import has something to put
   // there; a size or export of a mistyped folder would report an empty cache
@@ -92,6 +94,14 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   if (profileMissing && commandLine.command != Command::Import) {
     streams.WriteError("Error: The profile folder " + profile.folder +
                        " does not exist (an import creates it)\n");
+    return kExitFailed;
+  }
+  // A browser's cache is the browser's to create: reading one that is not
+  // there is a mistyped name, not an empty cache.
+  const platform::CacheChoice& cache = profile.cache;
+  if (cache.kind != platform::CacheChoice::Kind::Own && commandLine.command != Command::Import &&
+      !platform::ProfileFolderExists(platform::Profile{cache.cacheFolder})) {
+    streams.WriteError("Error: The cache folder " + cache.cacheFolder + " does not exist\n");
     return kExitFailed;
   }
   ConsoleWindow window(streams, commandLine.yes);

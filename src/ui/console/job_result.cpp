@@ -73,6 +73,10 @@ JobResult ResultOfJob(const Session& session, JobKind kind, const JobOutcome& ou
       result.resultLines.push_back(LookupFilledText(session, "Report: %1", {outcome.reportFile}));
     }
   }
+  if (outcome.historySkipped) {
+    result.notice = LookupText(
+        session, "The pages were not added to the browser's history: its version is not one Tavrolunde knows");
+  }
   if (outcome.end == JobEnd::Stopped) {
     result.exitStatus = kExitInterrupted;
     result.notice = LookupText(session, "Stopped.");
