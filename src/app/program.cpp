@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/browser_caches.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -15,7 +16,8 @@
 namespace tavrolunde::app {
 
 ProgramResources::ProgramResources(const platform::Profile& profile,
-                                   std::string languageFolder, platform::System& system) {
+                                   std::string languageFolder, platform::System& system)
+    : profile_(profile) {
   session_.tempDirectory = platform::TempDirectory();
   if (languageFolder.empty()) {
     session_.languageFolders = platform::LanguageFolders();
@@ -33,6 +35,23 @@ ProgramResources::ProgramResources(const platform::Profile& profile,
   session_.history = history_.get();
   session_.cache = cache_.get();
   session_.registry = registry_.get();
+  if (platform::CacheChoiceSupported()) {
+    session_.chooseCache = [this](const std::string& name) { return SwitchCache(name); };
+  }
+}
+
+bool ProgramResources::SwitchCache(const std::string& name) {
+  platform::Profile chosen = profile_;
+  std::string error;
+  if (!platform::ChooseCache(name, chosen.cache, error)) return false;
+  std::unique_ptr<platform::UrlHistory> history = platform::OpenUrlHistory(chosen);
+  if (!history) return false;
+  std::unique_ptr<platform::UrlCache> cache = platform::OpenUrlCache(chosen);
+  session_.history = history.get();
+  session_.cache = cache.get();
+  history_.swap(history);
+  cache_.swap(cache);
+  return true;
 }
 
 // Closing a store can take a while after a long job (an import leaves each

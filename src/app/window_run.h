@@ -19,6 +19,7 @@ struct WindowCommands {
   std::function<void(int)> command;        // buttons, menu bar, Escape, close box
   std::function<void(int)> systemCommand;  // items added to the window menu
   std::function<void()> versionLineClicked;
+  std::function<void(std::size_t)> cacheChosen = {};  // an index into the cache choices shown
 };
 
 // `FrontEndWindow` implements platform::Window and has SetCommands(WindowCommands),
@@ -31,7 +32,8 @@ void RunMainWindowOn(Session& session, FrontEndWindow& window) {
     MainWindow logic(session, jobs);
     window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
                         [&logic](int command) { logic.OnSystemCommand(command); },
-                        [&logic] { logic.OnVersionLineClicked(); }});
+                        [&logic] { logic.OnVersionLineClicked(); },
+                        [&logic](std::size_t index) { logic.OnCacheChosen(index); }});
     if (logic.Initialise()) window.RunUntilDestroyed();
     window.SetCommands({});
     window.Detach();

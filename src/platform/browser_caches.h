@@ -23,6 +23,10 @@ struct FoundCache {
 // Whether this platform lets a user pick a cache other than its own.
 bool CacheChoiceSupported();
 
+// The own store first (its folder left empty), then every browser profile
+// cache found, without counting them.
+std::vector<CacheChoice> ListCacheChoices();
+
 // The own store first (counted in `profile`), then every browser profile
 // cache found, in a stable order.
 std::vector<FoundCache> FindCaches(const Profile& profile);

@@ -72,6 +72,11 @@ class Window {
   // Once a job has ended: how it ended, in the current language. A window
   // whose status bar only ever shows the job's own texts needs nothing here.
   virtual void ShowJobResult(const std::string& text) {}
+  // The caches a user can choose from, as labels under a caption, and the
+  // chosen one (no labels: only the choice moves); a window without a cache
+  // choice ignores it.
+  virtual void ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                                std::size_t chosen) {}
 
   // `owned`: owned by the main window (modal to it) rather than free-standing.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,

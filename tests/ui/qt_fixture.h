@@ -56,7 +56,8 @@ class QtProgramTest : public QtWindowTest {
   QtProgramTest() : jobs(session()), logic(session(), jobs) {
     window.SetCommands({[this](int command) { logic.OnCommand(command); },
                         [this](int command) { logic.OnSystemCommand(command); },
-                        [this] { logic.OnVersionLineClicked(); }});
+                        [this] { logic.OnVersionLineClicked(); },
+                        [this](std::size_t index) { logic.OnCacheChosen(index); }});
   }
   ~QtProgramTest() override {
     if (jobs.Running()) {

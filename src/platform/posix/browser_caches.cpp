@@ -179,17 +179,28 @@ bool IsEmptyFolder(const std::string& folder) {
 
 bool CacheChoiceSupported() { return true; }
 
-std::vector<FoundCache> FindCaches(const Profile& profile) {
-  std::vector<FoundCache> caches{OwnCache(profile)};
+std::vector<CacheChoice> ListCacheChoices() {
+  CacheChoice own;
+  own.name = kOwnCacheName;
+  std::vector<CacheChoice> choices{own};
   for (const Browser& browser : kBrowsers) {
     const std::string configFolder = ConfigHome() + "/" + browser.folder;
     const std::string cacheFolder = CacheHome() + "/" + browser.folder;
     for (const std::string& name : ProfileNames(configFolder, cacheFolder)) {
-      FoundCache found{BrowserChoice(browser, name)};
-      if (!IsFolder(found.choice.cacheFolder)) continue;
-      CountChromiumCache(found);
-      caches.push_back(std::move(found));
+      CacheChoice choice = BrowserChoice(browser, name);
+      if (IsFolder(choice.cacheFolder)) choices.push_back(std::move(choice));
     }
+  }
+  return choices;
+}
+
+std::vector<FoundCache> FindCaches(const Profile& profile) {
+  std::vector<FoundCache> caches{OwnCache(profile)};
+  const std::vector<CacheChoice> choices = ListCacheChoices();
+  for (auto choice = choices.begin() + 1; choice != choices.end(); ++choice) {
+    FoundCache found{*choice};
+    CountChromiumCache(found);
+    caches.push_back(std::move(found));
   }
   return caches;
 }

@@ -8,6 +8,12 @@ namespace tavrolunde::platform {
 
 bool CacheChoiceSupported() { return false; }
 
+std::vector<CacheChoice> ListCacheChoices() {
+  CacheChoice own;
+  own.name = kOwnCacheName;
+  return {own};
+}
+
 std::vector<FoundCache> FindCaches(const Profile&) {
   FoundCache own;
   own.choice.name = kOwnCacheName;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -108,6 +109,18 @@ void QtWindow::SetControlText(int id, const std::string& text) {
 void QtWindow::EnableControl(int id, bool enabled) {
   OnUi([&] {
     if (QWidget* control = dialog_->Control(id)) control->setEnabled(enabled);
+    // The cache choice is locked and unlocked with the job's buttons: a job
+    // must keep the cache it started on.
+    if (id == ids::kImportButton) dialog_->CacheChoice()->setEnabled(enabled);
+  });
+}
+
+void QtWindow::ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                                std::size_t chosen) {
+  OnUi([&] {
+    QStringList texts;
+    for (const std::string& label : labels) texts.append(ToQt(label));
+    dialog_->ShowCacheChoices(ToQt(caption), texts, static_cast<int>(chosen));
   });
 }
 

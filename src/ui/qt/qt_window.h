@@ -83,6 +83,8 @@ class QtWindow : public platform::Window {
   void SetStatusText(const std::string& text) override;
   void ShowProgress(const platform::JobProgress& progress) override;
   void ShowJobResult(const std::string& text) override;
+  void ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                        std::size_t chosen) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
