@@ -97,6 +97,15 @@ def text_seeds():
         put("fuzz_cache_names", "url%d.txt" % i, url.encode("latin-1") if "\xff" in url else url.encode())
 
 
+def chromium_seeds():
+    """Entry files Chromium itself wrote (the test fixtures)."""
+    fixtures = os.path.join(SOURCE, "tests", "fixtures", "chromium", "Cache_Data")
+    for name in sorted(os.listdir(fixtures)):
+        if name.endswith("_0"):
+            with open(os.path.join(fixtures, name), "rb") as entry:
+                put("fuzz_chromium_entry", name, entry.read())
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS) and "--keep" not in sys.argv:
         shutil.rmtree(CORPUS)
@@ -104,3 +113,4 @@ if __name__ == "__main__":
     archive_seeds()
     index_seeds()
     text_seeds()
+    chromium_seeds()

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libminizip-dev libsqlite3-dev
+  zlib1g-dev libminizip-dev libsqlite3-dev libpsl-dev publicsuffix
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip p7zip-full python3 sqlite3 time

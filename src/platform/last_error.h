@@ -22,5 +22,7 @@ ErrorCode ErrorFileNotFound();
 ErrorCode ErrorFileExists();
 ErrorCode ErrorDiskFull();
 ErrorCode ErrorInvalidHandle();
+// A store that holds a format or an entry type this program does not write.
+ErrorCode ErrorNotSupported();
 
 }  // namespace tavrolunde::platform

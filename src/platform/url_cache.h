@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ inline constexpr uint32_t kCookieCacheEntry = 0x00100000;
 struct CacheEntryInfo {
   std::string url;            // source URL, byte-exact
   std::string localFileName;  // absolute path; empty when the entry has no file
+  // Where the entry's data starts inside localFileName: 0 for stores that keep
+  // one plain file per entry; a browser's cache file puts its key first. The
+  // data is the size's bytes from there, whatever follows them in the file.
+  uint64_t dataOffset = 0;
+  // The CRC-32 the store keeps of the data, when it keeps one: a reader of the
+  // whole data that finds another passes the entry over.
+  std::optional<uint32_t> dataCrc32;
   uint32_t entryType = 0;
   uint32_t sizeLow = 0;  // size of the local file at commit time
   uint32_t sizeHigh = 0;
@@ -60,6 +68,16 @@ class CacheWalk {
 
 enum class LookupResult { Found, Absent, Failed };
 
+// The entry a Create is for, as the caller knows it before the data: stores
+// that write headers and key ahead of the data need them then.
+struct EntryRequest {
+  std::string_view url;
+  uint64_t expectedSize = 0;
+  std::string_view extension;
+  std::string_view headers;  // the headers the commit will carry
+  uint32_t entryType = kNormalCacheEntry;
+};
+
 struct CommitRequest {
   std::string_view url;
   std::string_view localFileName;  // a file that Create handed out
@@ -68,6 +86,9 @@ struct CommitRequest {
   uint32_t entryType = kNormalCacheEntry;
   std::string_view headers;    // stored verbatim, any size
   std::string_view extension;  // kept as the entry's file extension
+  // The CRC-32 of the file's data when the caller has it (a store that keeps
+  // one then need not read the file again).
+  std::optional<uint32_t> dataCrc32;
 };
 
 class UrlCache {
@@ -81,6 +102,18 @@ class UrlCache {
   // The committed entry of exactly this URL (byte-exact, case-sensitive),
   // whatever the size of its headers.
   virtual LookupResult Lookup(std::string_view url, CacheEntryInfo& entry) = 0;
+  // The committed entry that a Create for `request` would replace. Stores that
+  // keep more than one entry per URL (a browser's partitioned cache) tell it
+  // from the headers; the others look the URL up.
+  virtual LookupResult LookupFor(const EntryRequest& request, CacheEntryInfo& entry) {
+    return Lookup(request.url, entry);
+  }
+  // Whether the store keeps entries of this type at all; one that does not
+  // (a browser's HTTP cache keeps no cookies) fails their Create.
+  virtual bool KeepsEntryType([[maybe_unused]] uint32_t entryType) const { return true; }
+  // Entries the most recent walk passed over because they failed the store's
+  // own checks (damaged, or being written by another program).
+  virtual uint32_t EntriesPassedOver() const { return 0; }
 
   // Removes the entry and its file; false (LastError set) when absent.
   virtual bool Remove(std::string_view url) = 0;
@@ -92,11 +125,12 @@ class UrlCache {
                       std::string& localFileName) = 0;
   // Create, with the new file handed back open for writing where the store
   // makes it so (sparing a second opening); otherwise `file` stays closed and
-  // the caller opens localFileName itself.
-  virtual bool CreateAndOpen(std::string_view url, uint64_t expectedSize,
-                             std::string_view extension, std::string& localFileName,
+  // the caller opens localFileName itself. A store that writes ahead of the
+  // data hands the file back open and positioned at the data's start; the
+  // caller then only appends to it.
+  virtual bool CreateAndOpen(const EntryRequest& request, std::string& localFileName,
                              [[maybe_unused]] File& file) {
-    return Create(url, expectedSize, extension, localFileName);
+    return Create(request.url, request.expectedSize, request.extension, localFileName);
   }
 
   // Makes the file the URL's entry, replacing any entry of that URL. The size

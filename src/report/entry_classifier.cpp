@@ -3,7 +3,9 @@
 // "</title>" in the last 10 bytes is not seen.
 #include "report/entry_classifier.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/file.h"
 #include "report/report_html.h"
@@ -16,13 +18,19 @@ namespace {
 constexpr std::string_view kNonPageExtensions[] = {"gif", "jpg", "jpeg", "jpe", "tif", "tiff",
                                                    "pcx", "bmp", "tga",  "css", "js"};
 
-// Reads at most kReadWindow bytes from the start of the file; -1 when it
-// cannot be opened.
-std::ptrdiff_t ReadWindow(const std::string& path, std::array<char, kReadWindow>& window) {
+// Reads at most kReadWindow bytes from the start of the data (of the file,
+// without a slice); -1 when it cannot be opened.
+std::ptrdiff_t ReadWindow(const std::string& path, const std::optional<DataSlice>& slice,
+                          std::array<char, kReadWindow>& window) {
   platform::File file(path, platform::FileMode::ReadPlain);
   if (!file.IsOpen()) return -1;
+  std::size_t want = window.size();
+  if (slice) {
+    if (!file.Seek(slice->offset)) return -1;
+    want = static_cast<std::size_t>(std::min<uint64_t>(want, slice->size));
+  }
   std::size_t done = 0;
-  if (!file.Read(window.data(), window.size(), done)) return -1;
+  if (!file.Read(window.data(), want, done)) return -1;
   return static_cast<std::ptrdiff_t>(done);
 }
 
@@ -85,12 +93,15 @@ bool IsNonPageExtension(std::string_view extension) {
   return false;
 }
 
-bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle) {
+namespace {
+
+bool Classify(std::string_view url, const std::string& localFileName,
+              const std::optional<DataSlice>& slice, std::string& pageTitle) {
   if (IsNonPageExtension(ExtensionOf(url))) return false;
   if (IsNonPageExtension(ExtensionOf(localFileName))) return false;
   pageTitle.clear();
   std::array<char, kReadWindow> window;
-  const std::ptrdiff_t read = ReadWindow(localFileName, window);
+  const std::ptrdiff_t read = ReadWindow(localFileName, slice, window);
   if (read < 8) return false;
   const std::string_view bytes(window.data(), static_cast<std::size_t>(read));
   if (LooksLikePicture(bytes)) return false;
@@ -106,6 +117,17 @@ bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::
   }
   BlankControlBytes(pageTitle);
   return true;
+}
+
+}  // namespace
+
+bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle) {
+  return Classify(url, localFileName, std::nullopt, pageTitle);
+}
+
+bool ClassifyEntry(std::string_view url, const std::string& localFileName, DataSlice slice,
+                   std::string& pageTitle) {
+  return Classify(url, localFileName, slice, pageTitle);
 }
 
 }  // namespace tavrolunde::report

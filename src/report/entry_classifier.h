@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,15 @@ bool IsNonPageExtension(std::string_view extension);
 // bytes turned into spaces, at most kMaxTitleText bytes). Unchanged for an
 // extension that rules the entry out, empty for any other non-page.
 bool ClassifyEntry(std::string_view url, const std::string& localFileName, std::string& pageTitle);
+
+// Where an entry's data lies in its file when it is a slice of it (a
+// browser's cache file holds key and headers around the body).
+struct DataSlice {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+// ClassifyEntry over the slice only.
+bool ClassifyEntry(std::string_view url, const std::string& localFileName, DataSlice slice,
+                   std::string& pageTitle);
 
 }  // namespace tavrolunde::report

@@ -21,7 +21,10 @@ unsigned HelperCount() {
   return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMostHelpers);
 }
 
-void Classify(SiteEntry& entry) { entry.page = ClassifyEntry(entry.url, entry.localFileName, entry.pageTitle); }
+void Classify(SiteEntry& entry) {
+  entry.page = entry.slice ? ClassifyEntry(entry.url, entry.localFileName, *entry.slice, entry.pageTitle)
+                           : ClassifyEntry(entry.url, entry.localFileName, entry.pageTitle);
+}
 
 }  // namespace
 

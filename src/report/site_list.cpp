@@ -28,7 +28,7 @@ bool IsSparseOnly(uint32_t entryType) { return entryType == platform::kSparseCac
 }  // namespace
 
 SiteEntry& SiteList::Append(std::string_view url, std::string_view localFileName) {
-  entries_.push_back(std::make_unique<SiteEntry>(SiteEntry{std::string(url), std::string(localFileName), false, {}}));
+  entries_.push_back(std::make_unique<SiteEntry>(SiteEntry{std::string(url), std::string(localFileName), false, {}, {}}));
   return *entries_.back();
 }
 
@@ -59,6 +59,9 @@ bool CollectSiteList(Session& session, SiteList& list,
       [&list, &listed](const platform::CacheEntryInfo& entry) {
         if (IsSparseOnly(entry.entryType) || WebPrefixLength(entry.url) == 0) return;
         SiteEntry& added = list.Append(entry.url, entry.localFileName);
+        if (entry.dataOffset != 0) {
+          added.slice = DataSlice{entry.dataOffset, (uint64_t{entry.sizeHigh} << 32) | entry.sizeLow};
+        }
         if (listed) listed(added);
       },
       [&session] { ShowLastErrorInfo(session); });

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "report/entry_classifier.h"
 #include "session/session.h"
 
 namespace tavrolunde::report {
@@ -21,6 +23,9 @@ struct SiteEntry {
   // What ClassifyEntry made of it, once scanned (page_scan.h).
   bool page = false;
   std::string pageTitle;
+  // Where the data lies in the file when the store keeps it as a slice of
+  // it (a data offset other than 0); otherwise the whole file is the data.
+  std::optional<DataSlice> slice;
 };
 
 // The entries of one report. Only pointers move while sorting; each entry is

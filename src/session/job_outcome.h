@@ -49,6 +49,9 @@ struct JobOutcome {
   // cannot be read or is empty; import: no memory, no cache file, a failed
   // commit).
   uint32_t entriesSkipped = 0;
+  // Import: records of a type the cache keeps none of (cookies, for a
+  // browser's HTTP cache), read through and left out; not in entriesSkipped.
+  uint32_t cookiesLeftOut = 0;
   // The site report's file once it is committed to the cache; empty when no
   // report was written.
   std::string reportFile;

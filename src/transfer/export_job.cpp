@@ -44,6 +44,8 @@
 // The outcome names the first failure the user was shown (a later box of the
 // same path only repeats its system error) and counts the data entries written,
 // also after a stop.
+#include <zlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -115,10 +117,16 @@ TargetCheck CheckTarget(Session& session, const std::string& path, platform::Err
   return answer == platform::MessageAnswer::Yes ? TargetCheck::Writable : TargetCheck::Declined;
 }
 
-// Reads up to the cached size of the entry's file into the item: the cached
+uint32_t DataCrc32(const char* data, std::size_t size) {
+  return static_cast<uint32_t>(
+      crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data), size));
+}
+
+// Reads up to the cached size of the entry's data into the item: the cached
 // size bounds the read, and a file that has shrunk gives what it holds. False
-// when the entry must be skipped (no memory, a file that cannot be read, or no
-// byte at all).
+// when the entry must be skipped (no memory, a file that cannot be read, no
+// byte at all, or data other than the CRC-32 the store keeps of it, as in an
+// entry another program is writing).
 bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
   try {
     item.data.resize(entry.sizeLow);
@@ -127,6 +135,7 @@ bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
   }
   platform::File file(entry.localFileName, platform::FileMode::ReadPlain);
   if (!file.IsOpen()) return false;
+  if (entry.dataOffset != 0 && !file.Seek(entry.dataOffset)) return false;
   std::size_t& length = item.length;
   while (length < item.data.size()) {
     std::size_t got = 0;
@@ -134,7 +143,7 @@ bool ReadCachedFile(const platform::CacheEntryInfo& entry, ExportItem& item) {
     if (got == 0) break;
     length += got;
   }
-  return length > 0;
+  return length > 0 && (!entry.dataCrc32 || DataCrc32(item.data.data(), length) == *entry.dataCrc32);
 }
 
 // Step 4 for one transferable entry up to handing it on. Fails only when
@@ -229,6 +238,8 @@ PassEnd WriteEntriesAndIndex(ExportRun& run) {
   if (!WriteIndexHeader(run.index)) return PassEnd::Failed;
   CountTransferable(run.session);
   const PassEnd pass = RunMainPass(run);
+  // Entries the cache itself found damaged or half written never reached the pass.
+  run.outcome.entriesSkipped += run.session.cache->EntriesPassedOver();
   if (pass == PassEnd::Failed) {
     platform::SetLastError(run.passError);
     return PassEnd::Failed;

@@ -28,7 +28,9 @@
 //     Otherwise a new local file is created, written and committed with the
 //     record's times, type and headers; the commit replaces the old entry in
 //     one step, so the old entry stays until the new one is in place. A
-//     committed entry is offered to the history.
+//     committed entry is offered to the history. A record of a type the
+//     cache keeps none of (cookies, for a browser's cache) is read through
+//     and counted as left out.
 //  5. A stop request is honoured after the record in progress.
 //  6. Clean-up on every way out: both readers of the archive closed; title
 //     "Tavrolunde" once the index is open.
@@ -55,6 +57,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <zlib.h>
 
 #include "archive/zip_archive.h"
 #include "platform/last_error.h"
@@ -93,11 +97,19 @@ struct ImportRun {
 
 enum class LoopEnd { Completed, Stopped, Damaged, Failed };
 
+// The data's CRC-32, handed to the commit: a store that seals its files with
+// one (a browser's cache) then need not read the file back.
+uint32_t DataCrc32Start() { return static_cast<uint32_t>(crc32(0, nullptr, 0)); }
+uint32_t DataCrc32(uint32_t crc, const char* data, std::size_t size) {
+  return static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
 // Whether the cache keeps its own entry for the record's URL. A lookup that
 // fails cannot tell, and an entry that may be newer is never overwritten.
-bool CacheKeepsItsEntry(Session& session, const IndexRecord& record) {
+bool CacheKeepsItsEntry(Session& session, const platform::EntryRequest& request,
+                        const IndexRecord& record) {
   platform::CacheEntryInfo existing;
-  switch (session.cache->Lookup(record.url, existing)) {
+  switch (session.cache->LookupFor(request, existing)) {
     case platform::LookupResult::Absent:
       return false;
     case platform::LookupResult::Found:
@@ -124,12 +136,13 @@ platform::File OpenCreatedFile(const std::string& path) {
 // the URL is untouched, as it is until the commit. A cache entry or file that
 // cannot be made skips the record, but the entry is still read through, so a
 // damaged one fails the same way whatever the cache does.
-bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
+bool RecreateEntry(ImportRun& run, const platform::EntryRequest& entryRequest,
+                   const IndexRecord& record) {
   Session& session = run.session;
   std::string localFileName;
   FileRemover uncommitted;
   platform::File file;
-  if (session.cache->CreateAndOpen(record.url, length, "", localFileName, file)) {
+  if (session.cache->CreateAndOpen(entryRequest, localFileName, file)) {
     uncommitted = FileRemover(localFileName);
     if (!file.IsOpen()) file = OpenCreatedFile(localFileName);
   }
@@ -139,10 +152,13 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   titles.Start(created && session.history ? std::string_view(record.headers) : std::string_view());
   archive::ZipResult result = archive::ZR_OK;
   platform::ErrorCode code = 0;
+  uint32_t crc = DataCrc32Start();
   const StreamEnd end = run.feed->Stream(
       [&](const char* data, std::size_t size) {
         titles.Take(std::string_view(data, size));
-        return !created || file.Write(data, size);
+        if (!created) return true;
+        crc = DataCrc32(crc, data, size);
+        return file.Write(data, size);
       },
       result, code);
   if (end == StreamEnd::Damaged) {  // L
@@ -166,6 +182,7 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   request.lastModified = record.lastModified;
   request.entryType = record.entryType;
   request.headers = record.headers;
+  request.dataCrc32 = crc;
   if (!session.cache->Commit(request)) {
     ++run.outcome.entriesSkipped;
     return true;
@@ -177,11 +194,19 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
 }
 
 // Steps 3 (extraction) and 4 for a record that matched entry k. An entry the
-// cache keeps is still read through to its CRC-32.
+// cache keeps, or one of a type it keeps none of, is still read through to
+// its CRC-32.
 bool RestoreRecord(ImportRun& run, const IndexRecord& record,
                    const archive::EntryInfo& info) {
-  const auto length = static_cast<uint64_t>(info.uncompressedSize);
-  if (!CacheKeepsItsEntry(run.session, record)) return RecreateEntry(run, record, length);
+  platform::EntryRequest request;
+  request.url = record.url;
+  request.expectedSize = static_cast<uint64_t>(info.uncompressedSize);
+  request.headers = record.headers;
+  request.entryType = record.entryType;
+  const bool leftOut = !run.session.cache->KeepsEntryType(record.entryType);
+  if (!leftOut && !CacheKeepsItsEntry(run.session, request, record)) {
+    return RecreateEntry(run, request, record);
+  }
   archive::ZipResult result = archive::ZR_OK;
   platform::ErrorCode code = 0;
   if (run.feed->Stream([](const char*, std::size_t) { return true; }, result, code) !=
@@ -191,7 +216,7 @@ bool RestoreRecord(ImportRun& run, const IndexRecord& record,
         run.archivePath, code);
     return false;
   }
-  ++run.outcome.entriesKept;
+  ++(leftOut ? run.outcome.cookiesLeftOut : run.outcome.entriesKept);
   SetStatusText(run.session, record.url);
   return true;
 }

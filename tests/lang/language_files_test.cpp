@@ -25,7 +25,7 @@ constexpr std::string_view kTrimmedByReader = " \t\"'";
 constexpr std::string_view kCopyrightLine = "Copyright (c) 2026 the Tavrolunde developers";
 
 // Every key the program looks up.
-constexpr std::array<std::string_view, 60> kKeys = {
+constexpr std::array<std::string_view, 61> kKeys = {
     "LanguageName", "File", "FileExport", "FileImport", "FileExit", "Options", "Low priority",
     "Language", "Don't generate a report", "Show all URLs in a report",
     "Use system colors in a report", "Shut down Windows when done", "Help", "About", "Path",
@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 60> kKeys = {
     "Not a ZIP file", "1 entry", "%1 entries", "Exported %1 to %2",
     "Stopped: %1 holds the %2 exported so far", "Restored %1 from %2",
     "Stopped: restored %1 from %2", ", kept %1 that the cache held as new or newer",
-    ", skipped %1", "Report: %1", "The existing archive %1 was kept.", "Stopped.",
+    ", skipped %1", ", left out %1 cookies that this cache does not keep", "Report: %1", "The existing archive %1 was kept.", "Stopped.",
     "Stopping after the current entry (Ctrl-C again ends at once)", "Created profile folder %1",
     "Note: --shut-down is given, so the machine is powered off when the job ends"};
 

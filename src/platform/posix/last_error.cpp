@@ -31,5 +31,6 @@ ErrorCode ErrorFileNotFound() { return ENOENT; }
 ErrorCode ErrorFileExists() { return EEXIST; }
 ErrorCode ErrorDiskFull() { return ENOSPC; }
 ErrorCode ErrorInvalidHandle() { return EBADF; }
+ErrorCode ErrorNotSupported() { return ENOTSUP; }
 
 }  // namespace tavrolunde::platform

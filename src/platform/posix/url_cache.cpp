@@ -703,13 +703,16 @@ class SqliteUrlCache : public UrlCache {
   bool Create(std::string_view url, uint64_t expectedSize, std::string_view extension,
               std::string& localFileName) override {
     File file;
-    return CreateAndOpen(url, expectedSize, extension, localFileName, file);
+    return CreateFile(url, extension, localFileName, file);
   }
-  bool CreateAndOpen(std::string_view url, uint64_t expectedSize, std::string_view extension,
-                     std::string& localFileName, File& file) override;
+  bool CreateAndOpen(const EntryRequest& request, std::string& localFileName, File& file) override {
+    return CreateFile(request.url, request.extension, localFileName, file);
+  }
   bool Commit(const CommitRequest& request) override;
 
  private:
+  bool CreateFile(std::string_view url, std::string_view extension, std::string& localFileName,
+                  File& file);
   LookupResult LookupLocked(std::string_view url, CacheEntryInfo& entry) {
     std::lock_guard lock(store_->Mutex());
     if (!store_->Database()) return LookupResult::Failed;
@@ -779,8 +782,8 @@ bool CreateExclusive(const std::string& path, File& file) {
   return false;
 }
 
-bool SqliteUrlCache::CreateAndOpen(std::string_view url, uint64_t, std::string_view extension,
-                                   std::string& localFileName, File& file) {
+bool SqliteUrlCache::CreateFile(std::string_view url, std::string_view extension,
+                                std::string& localFileName, File& file) {
   std::lock_guard lock(store_->Mutex());
   if (!store_->Database()) return false;
   store_->MarkSweepPendingLocked();

@@ -31,5 +31,6 @@ ErrorCode ErrorFileNotFound() { return ERROR_FILE_NOT_FOUND; }
 ErrorCode ErrorFileExists() { return ERROR_FILE_EXISTS; }
 ErrorCode ErrorDiskFull() { return ERROR_DISK_FULL; }
 ErrorCode ErrorInvalidHandle() { return ERROR_INVALID_HANDLE; }
+ErrorCode ErrorNotSupported() { return ERROR_NOT_SUPPORTED; }
 
 }  // namespace tavrolunde::platform

@@ -44,6 +44,10 @@ std::string ImportLine(const Session& session, const JobOutcome& outcome,
   if (outcome.entriesSkipped > 0) {
     line += LookupFilledText(session, ", skipped %1", {std::to_string(outcome.entriesSkipped)});
   }
+  if (outcome.cookiesLeftOut > 0) {
+    line += LookupFilledText(session, ", left out %1 cookies that this cache does not keep",
+                             {std::to_string(outcome.cookiesLeftOut)});
+  }
   return line;
 }
 
