@@ -150,11 +150,6 @@ class UrlCache {
   // Starts committing what is gathered so far without waiting for it.
   virtual void HandOverGroup() {}
   virtual void EndGroup() {}
-
-  // The id of a running program that holds this cache open, so that whatever
-  // is written into it would be lost or undone (a browser on its own
-  // profile); 0 when none does. Writers ask before they change anything.
-  virtual long HolderProcess() { return 0; }
 };
 
 // The URL cache of the profile (created on first use).

@@ -65,6 +65,11 @@ struct Session {
   // stay as they were. Null where the front-end offers no choice. Called on
   // the user interface thread while no job runs.
   std::function<bool(const std::string& name)> chooseCache;
+  // The id of a running program that holds `cache` open, so that whatever is
+  // written into it would be lost or undone (a browser on its own profile);
+  // 0 when none does. Null for a cache no other program holds. Writers ask
+  // before they change anything.
+  std::function<long()> cacheHolder;
 
   std::string tempDirectory;   // ends with the path separator
   std::string languageFolder;  // the folder of the language files, ends with the separator

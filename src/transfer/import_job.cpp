@@ -341,7 +341,7 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::Archive& 
 JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   // A browser that runs on the cache rewrites its index as it closes, so
   // entries written beside it would vanish: nothing is written at all.
-  if (const long holder = session.cache->HolderProcess(); holder != 0) {
+  if (const long holder = session.cacheHolder ? session.cacheHolder() : 0; holder != 0) {
     ShowErrorBox(session, LookupFilledText(session,
                                            "The browser (process %1) is using this cache: close the browser first",
                                            {std::to_string(holder)}));

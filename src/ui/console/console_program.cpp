@@ -90,8 +90,11 @@ int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& p
   // Opening a profile makes its folder. Only an import has something to put
   // there; a size or export of a mistyped folder would report an empty cache
   // as if it were the user's and leave a stray profile behind.
+  // With a browser's cache chosen the profile holds only the settings, which
+  // a run reads without making anything.
   const bool profileMissing = !platform::ProfileFolderExists(profile);
-  if (profileMissing && commandLine.command != Command::Import) {
+  const bool ownCache = profile.cache.kind == platform::CacheChoice::Kind::Own;
+  if (profileMissing && ownCache && commandLine.command != Command::Import) {
     streams.WriteError("Error: The profile folder " + profile.folder +
                        " does not exist (an import creates it)\n");
     return kExitFailed;
