@@ -10,7 +10,11 @@
 # medians of wall time, CPU time and peak memory (from /usr/bin/time -v) and
 # the median of each round's ratio ours/theirs.
 #
-#   bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]     SET: quick | default | pages
+#   bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]     SET: quick | default | pages | chromium
+# The set 'chromium' is the 'default' set in a Chromium cache (its Cache_Data
+# folder made by importing the set's archive into an empty Chromium profile;
+# the cookies, which a Chromium cache does not keep, are left out): export and
+# size of that cache, and imports into an empty Chromium profile.
 # Generated caches are kept in $TAVROLUNDE_BENCH_DIR (default
 # /tmp/tavrolunde-bench) and reused. Everything runs under nice
 # $TAVROLUNDE_BENCH_NICE (default 19), ours and theirs alike, so that a
@@ -21,6 +25,8 @@ set -euo pipefail
 build=${1:?usage: bench/side_by_side.sh BUILD_DIR [SET [ROUNDS]]}
 set_name=${2:-default}
 rounds=${3:-3}
+generated_set=$set_name
+[[ $set_name == chromium ]] && generated_set=default
 program=$(realpath "$build/tavrolunde")
 generator=$(realpath "$build/bench/tavrolunde-cachegen")
 work=${TAVROLUNDE_BENCH_DIR:-/tmp/tavrolunde-bench}/$set_name
@@ -35,7 +41,7 @@ mkdir -p "$work"
 if [[ ! -f $source_profile/generated ]]; then
   rm -rf "$source_profile"
   echo "generating the '$set_name' cache in $source_profile"
-  nice -n 19 "$generator" "$set_name" "$source_profile" | tee "$source_profile.summary"
+  nice -n 19 "$generator" "$generated_set" "$source_profile" | tee "$source_profile.summary"
   touch "$source_profile/generated"
 fi
 # A small archive whose entries are all present when the timed import runs, so
@@ -116,12 +122,38 @@ ours_report()   { "$program" --profile "$work/imported" import "$work/sample.zip
 theirs_report() { measure report theirs bash -c 'find "$1/urlcache" -mindepth 2 -type f -exec head -q -c 5000 {} +' \
                     walk "$work/imported"; }
 
+steps="export import reimport size report"
+if [[ $set_name == chromium ]]; then
+  # The same jobs on a Chromium profile: --cache names its user-data folder.
+  browser_source=$work/chromium-source
+  chromium_data=$browser_source/Default/Cache/Cache_Data
+  if [[ ! -f $browser_source.generated ]]; then
+    rm -rf "$browser_source" && mkdir -p "$browser_source"
+    echo "filling a Chromium cache in $browser_source"
+    "$program" --profile "$source_profile" export "$work/generated.zip" --yes >/dev/null
+    "$program" --profile "$source_profile" --cache "$browser_source" import "$work/generated.zip" --no-report
+    echo "$(find "$chromium_data" -name '*_0' | wc -l) entries, $(find "$chromium_data" -type f -printf '%s\n' |
+      awk '{ s += $1 } END { print s }') bytes in Cache_Data" >"$source_profile.summary"
+    touch "$browser_source.generated"
+  fi
+  cache_files() { find "$chromium_data" -type f; }
+  ours_export()   { rm -f "$work/ours.zip"; measure export ours "$program" --profile "$source_profile" --cache "$browser_source" export "$work/ours.zip" --yes; }
+  theirs_export() { rm -f "$work/theirs.zip"; (cd "$chromium_data" && measure export theirs zip -q -8 -r "$work/theirs.zip" .); }
+  ours_import()   { rm -rf "$work/imported"; mkdir -p "$work/imported"
+                    measure import ours "$program" --profile "$source_profile" --cache "$work/imported" import "$work/ours.zip" --no-report; }
+  ours_reimport() { measure reimport ours "$program" --profile "$source_profile" --cache "$work/imported" import "$work/ours.zip" --no-report; }
+  ours_size()     { measure size ours "$program" --profile "$source_profile" --cache "$browser_source" size; }
+  theirs_size()   { measure size theirs bash -c 'find "$1" -type f -printf "%s\n" | awk "{ s += \$1 } END { print s }"' \
+                      size "$chromium_data"; }
+  steps="export import reimport size"
+fi
+
 : >"$results"
 echo "warming the page cache"
 cache_files "$source_profile" | xargs -d '\n' cat >/dev/null
 for round in $(seq 1 "$rounds"); do
   echo "round $round of $rounds"
-  for step in export import reimport size report; do
+  for step in $steps; do
     if (( round % 2 )); then "ours_$step"; "theirs_$step"; else "theirs_$step"; "ours_$step"; fi
   done
 done

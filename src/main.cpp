@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser_caches.h"
 #include "platform/profile.h"
 #include "platform/terminal.h"
 #include "ui/console/command_line.h"
@@ -76,8 +77,15 @@ int Run(int argc, char** argv) {
     Print(stderr, "tavrolunde: --profile does not apply here: the cache, history and settings are the current user's\n");
     return console::kExitUsage;
   }
-  const platform::Profile profile = commandLine.profile ? platform::Profile{*commandLine.profile}
-                                                        : platform::DefaultProfile();
+  platform::Profile profile = commandLine.profile ? platform::Profile{*commandLine.profile}
+                                                  : platform::DefaultProfile();
+  if (commandLine.cache) {
+    std::string error;
+    if (!platform::ChooseCache(*commandLine.cache, profile.cache, error)) {
+      Print(stderr, "tavrolunde: " + error + "\nTry 'tavrolunde caches'.\n");
+      return console::kExitUsage;
+    }
+  }
   switch (commandLine.command) {
     case console::Command::Help:
       console::PrintText(console::HelpText(profile, TAVROLUNDE_HAS_WINDOW != 0));

@@ -7,6 +7,7 @@
 #include "app/settings_store.h"
 #include "app/start_up.h"
 #include "feedback/job_feedback.h"
+#include "platform/browser_caches.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "report/site_overview.h"
@@ -78,15 +79,52 @@ bool MainWindow::Initialise() {
   ApplyPriority();
   powerOffArmed_ = session_.options.ShutDownWhenDone == platform::kMenuChecked;
   ShowPowerOffArmed();
+  if (session_.chooseCache) {
+    ShowCacheChoices(LoadTextSetting(*session_.registry, kSettingsKey, kCacheSetting));
+  }
 
   window.SetControlText(ids::kPathField,
                         start.lastPath.empty() ? platform::DefaultArchivePath() : start.lastPath);
   window.Show();
 
+  ShowCacheSize();
+  return true;
+}
+
+void MainWindow::ShowCacheSize() {
   SetStatusText(session_, LookupText(session_, "Calculating cache size"));
   cacheSizeTotal_ = CountCacheSize(session_);
   SetStatusText(session_, CacheSizeText(session_, cacheSizeTotal_));
-  return true;
+}
+
+// The stored cache is used when it is still there; otherwise the own store.
+void MainWindow::ShowCacheChoices(const std::string& storedName) {
+  cacheChoices_ = platform::ListCacheChoices();
+  chosenCache_ = 0;
+  for (std::size_t i = 1; i < cacheChoices_.size(); ++i) {
+    if (cacheChoices_[i].name == storedName && session_.chooseCache(storedName)) chosenCache_ = i;
+  }
+  std::vector<std::string> labels;
+  for (const platform::CacheChoice& choice : cacheChoices_) {
+    labels.push_back(choice.browser.empty() ? std::string("Tavrolunde")
+                                            : choice.browser + " (" + choice.profileName + ")");
+  }
+  session_.window->ShowCacheChoices(LookupText(session_, "Cache"), labels, chosenCache_);
+}
+
+void MainWindow::OnCacheChosen(std::size_t index) {
+  // The choice is locked with the other controls while a job runs; one that
+  // arrives all the same leaves the running job's cache alone.
+  if (jobs_.Running() || index >= cacheChoices_.size() || index == chosenCache_) {
+    if (index != chosenCache_) session_.window->ShowCacheChoices({}, {}, chosenCache_);
+    return;
+  }
+  if (!session_.chooseCache || !session_.chooseCache(cacheChoices_[index].name)) {
+    session_.window->ShowCacheChoices({}, {}, chosenCache_);
+    return;
+  }
+  chosenCache_ = index;
+  ShowCacheSize();
 }
 
 void MainWindow::ApplyPriority() { session_.system->SetLowPriority(session_.lowPriority != 0); }
@@ -195,6 +233,9 @@ void MainWindow::Close() {
   platform::Registry& registry = *session_.registry;
   SaveTextSetting(registry, kSettingsKey, kLastPathSetting, path);
   SaveTextSetting(registry, kSettingsKey, kLanguageSetting, session_.languageFile);
+  if (!cacheChoices_.empty()) {
+    SaveTextSetting(registry, kSettingsKey, kCacheSetting, cacheChoices_[chosenCache_].name);
+  }
   for (const OptionSpec& option : kOptions) {
     SaveNumberSetting(registry, kSettingsKey, option.storedName, ValueIn(closing, option));
   }

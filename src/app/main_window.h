@@ -12,6 +12,7 @@
 
 #include "app/job_control.h"
 #include "program_version.h"
+#include "platform/profile.h"
 #include "session/session.h"
 #include "lang/language_menu.h"
 
@@ -55,6 +56,8 @@ class MainWindow {
   void OnSystemCommand(int command);
   // A click on the version line of the About box.
   void OnVersionLineClicked();
+  // The user chose the cache shown at this index.
+  void OnCacheChosen(std::size_t index);
 
   uint32_t CacheSizeTotal() const { return cacheSizeTotal_; }
   const lang::LanguageList& Languages() const { return languages_; }
@@ -68,6 +71,8 @@ class MainWindow {
   void BrowseForArchive();
   void ShowAboutBox();
   void Close();
+  void ShowCacheChoices(const std::string& storedName);
+  void ShowCacheSize();
 
   Session& session_;
   JobControl& jobs_;
@@ -75,6 +80,8 @@ class MainWindow {
   uint32_t cacheSizeTotal_ = 0;
   // "Shut down when done" is checked; the check mark changes only here.
   bool powerOffArmed_ = false;
+  std::vector<platform::CacheChoice> cacheChoices_;
+  std::size_t chosenCache_ = 0;
 };
 
 }  // namespace tavrolunde::app

@@ -33,10 +33,17 @@ class ProgramResources {
   bool HistoryOpened() const { return history_ != nullptr; }
   // Why the history could not be opened, in the platform's terms.
   const std::string& HistoryFailure() const { return historyFailure_; }
+  // session().chooseCache: the cache and history of the named cache replace
+  // the open ones; the profile's settings stay.
+  bool SwitchCache(const std::string& name);
+  static std::unique_ptr<platform::UrlCache> OpenChosenCache(const platform::Profile& profile);
   // session().window stays null: the front-end points it at its window.
   Session& session() { return session_; }
 
  private:
+  void UseHolderOf(const platform::CacheChoice& choice);
+
+  platform::Profile profile_;
   std::unique_ptr<platform::UrlHistory> history_;
   std::string historyFailure_;
   std::unique_ptr<platform::UrlCache> cache_;

@@ -14,6 +14,7 @@ namespace tavrolunde::app {
 inline constexpr const char* kSettingsKey = "Software\\Tavrolunde";
 inline constexpr const char* kLastPathSetting = "LastFileName";
 inline constexpr const char* kLanguageSetting = "Language";
+inline constexpr const char* kCacheSetting = "Cache";
 
 void SaveTextSetting(platform::Registry& registry, std::string_view subKey, std::string_view name,
                      std::string_view text);

@@ -21,6 +21,7 @@ struct WindowCommands {
   std::function<void()> versionLineClicked;
   // The title bar's close box; a window without it sends command 2.
   std::function<void()> closeBox;
+  std::function<void(std::size_t)> cacheChosen = {};  // an index into the cache choices shown
 };
 
 // `FrontEndWindow` implements platform::Window and has SetCommands(WindowCommands),
@@ -34,7 +35,8 @@ void RunMainWindowOn(Session& session, FrontEndWindow& window) {
     window.SetCommands({[&logic](int command) { logic.OnCommand(command); },
                         [&logic](int command) { logic.OnSystemCommand(command); },
                         [&logic] { logic.OnVersionLineClicked(); },
-                        [&logic] { logic.OnCloseBox(); }});
+                        [&logic] { logic.OnCloseBox(); },
+                        [&logic](std::size_t index) { logic.OnCacheChosen(index); }});
     if (logic.Initialise()) window.RunUntilDestroyed();
     window.SetCommands({});
     window.Detach();

@@ -6,12 +6,32 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrolunde::platform {
 
+// Which URL cache a profile's jobs work on: Tavrolunde's own store, or the
+// HTTP cache of a Chromium-family browser profile, whose history and lock
+// lie in other folders than the cache itself.
+struct CacheChoice {
+  enum class Kind { Own, Chromium };
+  Kind kind = Kind::Own;
+  std::string name;            // as listed by `caches` (the own store: "tavrolunde")
+  std::string browser;         // "Chromium", "Google Chrome", ...; empty for the own store
+  std::string profileName;     // "Default", "Profile 1", ...
+  std::string cacheFolder;     // the Cache_Data folder
+  std::string profileFolder;   // the browser profile's folder (History)
+  std::string userDataFolder;  // the browser's user-data folder (SingletonLock)
+};
+
 struct Profile {
+  Profile() = default;
+  explicit Profile(std::string folder, CacheChoice cache = {})
+      : folder(std::move(folder)), cache(std::move(cache)) {}
+
   std::string folder;  // empty: the current user's own state
+  CacheChoice cache;   // settings always stay the profile's own
 };
 
 // TAVROLUNDE_PROFILE=DIR names a profile folder; otherwise the user's own.

@@ -22,6 +22,10 @@ class UrlHistory {
   // Starts committing what is gathered so far without waiting for it.
   virtual void HandOverGroup() {}
   virtual void EndGroup() {}
+  // True when this history takes no additions at all (a browser's history in
+  // a format not known here), so that the user can be told the pages were not
+  // added.
+  virtual bool Skipped() const { return false; }
 };
 
 // The history of the profile; null when it cannot be opened.

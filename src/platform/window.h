@@ -92,6 +92,12 @@ class Window {
     return false;
   }
 
+  // The caches a user can choose from, as labels under a caption, and the
+  // chosen one (no labels: only the choice moves); a window without a cache
+  // choice ignores it.
+  virtual void ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                                std::size_t chosen) {}
+
   // `owned`: owned by the main window (modal to it) rather than free-standing.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                    MessageIcon icon, MessageButtons buttons, bool owned) = 0;

@@ -65,6 +65,9 @@ struct JobOutcome {
   // Export: a stop came while an existing archive was being replaced, so the
   // new, partial one was discarded and the old one stands as it was.
   bool oldArchiveKept = false;
+  // Import: the restored pages could not be added to the history, as it is a
+  // browser's of a version not known here.
+  bool historySkipped = false;
 
   bool Failed() const { return end == JobEnd::Failed; }
   // The job actually ran: it completed, was stopped, or failed during its

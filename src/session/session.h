@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ struct Session {
   platform::UrlHistory* history = nullptr;
   platform::Registry* registry = nullptr;
   platform::System* system = nullptr;
+  // Points `cache` and `history` at the cache of this name (as `caches` lists
+  // it) and its browser's history; false when none can be opened, and both
+  // stay as they were. Null where the front-end offers no choice. Called on
+  // the user interface thread while no job runs.
+  std::function<bool(const std::string& name)> chooseCache;
+  // The id of a running program that holds `cache` open, so that whatever is
+  // written into it would be lost or undone (a browser on its own profile);
+  // 0 when none does. Null for a cache no other program holds. Writers ask
+  // before they change anything.
+  std::function<long()> cacheHolder;
 
   std::string tempDirectory;   // ends with the path separator
   std::string languageFolder;  // the folder of the language files, ends with the separator

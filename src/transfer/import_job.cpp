@@ -359,6 +359,14 @@ std::unique_ptr<IndexEntrySource> OpenIndex(Session& session, archive::Archive& 
 }  // namespace
 
 JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
+  // A browser that runs on the cache rewrites its index as it closes, so
+  // entries written beside it would vanish: nothing is written at all.
+  if (const long holder = session.cacheHolder ? session.cacheHolder() : 0; holder != 0) {
+    ShowErrorBox(session, LookupFilledText(session,
+                                           "The browser (process %1) is using this cache: close the browser first",
+                                           {std::to_string(holder)}));
+    return FailedOutcome("The browser (process %1) is using this cache: close the browser first", "", 0);
+  }
   archive::Archive archive = archive::OpenArchive(archivePath, 0, archive::KindFile);
   if (!archive) {  // F
     const platform::ErrorCode code = platform::LastError();
@@ -375,6 +383,8 @@ JobOutcome RunImportBody(Session& session, const std::string& archivePath) {
   ImportRun run{session, archivePath, archive.get(), nullptr, *index, indexSize,
                 archiveSize > 0 ? static_cast<uint64_t>(archiveSize) : 0, {}, {}};
   ReadIndexAndRestore(run);
+  run.outcome.historySkipped =
+      session.history && session.history->Skipped() && run.outcome.entriesRestored > 0;
   session.window->SetTitle(kProgramTitle);
   return std::move(run.outcome);
 }

@@ -31,6 +31,7 @@ void ExpectEqual(const CommandLine& actual, const CommandLine& expected) {
   EXPECT_EQ(actual.command, expected.command);
   EXPECT_EQ(actual.archive, expected.archive);
   EXPECT_EQ(actual.profile, expected.profile);
+  EXPECT_EQ(actual.cache, expected.cache);
   EXPECT_EQ(actual.yes, expected.yes);
   EXPECT_EQ(actual.options, expected.options);
   EXPECT_EQ(actual.open, expected.open);
@@ -63,6 +64,12 @@ TEST(CommandLineTest, UnderstoodCommands) {
        With(Expect(Command::Export, "a.zip"), [](CommandLine& c) { c.quiet = c.shutDown = true; })},
       {{"-q", "import", "a.zip"}, With(Expect(Command::Import, "a.zip"), [](CommandLine& c) { c.quiet = true; })},
       {{"size"}, Expect(Command::Size)},
+      {{"caches"}, Expect(Command::Caches)},
+      {{"--cache", "chromium", "size"}, With(Expect(Command::Size), [](CommandLine& c) { c.cache = "chromium"; })},
+      {{"export", "a.zip", "--cache=/c/Cache_Data"},
+       With(Expect(Command::Export, "a.zip"), [](CommandLine& c) { c.cache = "/c/Cache_Data"; })},
+      {{"import", "--cache", "brave:Profile 1", "a.zip"},
+       With(Expect(Command::Import, "a.zip"), [](CommandLine& c) { c.cache = "brave:Profile 1"; })},
       {{"list", "a.zip"}, Expect(Command::List, "a.zip")},
       {{"test", "--", "-odd.zip"}, Expect(Command::Test, "-odd.zip")},
       {{"test", "a.zip", "-q"}, With(Expect(Command::Test, "a.zip"), [](CommandLine& c) { c.quiet = true; })},
@@ -109,6 +116,12 @@ TEST(CommandLineTest, WrongUsageIsExplained) {
       {{"--profile"}, "--profile needs a folder"},
       {{"--profile="}, "--profile needs a folder"},
       {{"--yes"}, "--yes does not go with the window"},
+      {{"--cache"}, "--cache needs a name or folder"},
+      {{"size", "--cache="}, "--cache needs a name or folder"},
+      {{"--cache", "chromium"}, "--cache does not go with the window"},
+      {{"list", "a.zip", "--cache", "chromium"}, "--cache does not go with list"},
+      {{"caches", "--cache", "chromium"}, "--cache does not go with caches"},
+      {{"caches", "x"}, "unexpected argument 'x'"},
       {{"size", "--yes"}, "--yes does not go with size"},
       {{"import", "a.zip", "--yes"}, "--yes does not go with import"},
       {{"export", "a.zip", "--report"}, "--report does not go with export"},

@@ -57,7 +57,8 @@ class QtProgramTest : public QtWindowTest {
     window.SetCommands({[this](int command) { logic.OnCommand(command); },
                         [this](int command) { logic.OnSystemCommand(command); },
                         [this] { logic.OnVersionLineClicked(); },
-                        [this] { logic.OnCloseBox(); }});
+                        [this] { logic.OnCloseBox(); },
+                        [this](std::size_t index) { logic.OnCacheChosen(index); }});
   }
   ~QtProgramTest() override {
     if (jobs.Running()) {

@@ -45,14 +45,6 @@ std::string HomeFolder() {
   return "/tmp";
 }
 
-// An XDG variable counts only when it holds an absolute path.
-std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') {
-    return WithoutTrailingSeparators(value);
-  }
-  return WithoutTrailingSeparators(HomeFolder()) + fallbackUnderHome;
-}
-
 bool IsPlainFile(const std::string& folder, const dirent& item) {
   if (item.d_type == DT_REG) return true;
   if (item.d_type != DT_UNKNOWN && item.d_type != DT_LNK) return false;
@@ -61,6 +53,14 @@ bool IsPlainFile(const std::string& folder, const dirent& item) {
 }
 
 }  // namespace
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') {
+    return WithoutTrailingSeparators(value);
+  }
+  return WithoutTrailingSeparators(HomeFolder()) + fallbackUnderHome;
+}
 
 ProfilePaths ProfileUnder(const std::string& folder) {
   const std::string base = WithoutTrailingSeparators(folder);

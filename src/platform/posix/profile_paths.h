@@ -18,4 +18,7 @@ struct ProfilePaths {
 ProfilePaths PathsOf(const Profile& profile);
 ProfilePaths ProfileUnder(const std::string& folder);
 
+// An XDG base folder ("XDG_CACHE_HOME", "/.cache"), without a trailing '/'.
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome);
+
 }  // namespace tavrolunde::platform

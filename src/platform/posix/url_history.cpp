@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/filetime.h"
 #include "platform/last_error.h"
+#include "platform/posix/chromium_history.h"
 #include "platform/posix/commit_thread.h"
 #include "platform/posix/profile_paths.h"
 #include "platform/posix/sqlite_db.h"
@@ -144,6 +145,9 @@ class SqliteUrlHistory : public UrlHistory {
 }  // namespace
 
 std::unique_ptr<UrlHistory> OpenUrlHistory(const Profile& profile) {
+  if (profile.cache.kind == CacheChoice::Kind::Chromium) {
+    return OpenChromiumHistory(profile.cache.profileFolder + "/History");
+  }
   return OpenUrlHistoryFile(PathsOf(profile).historyFile);
 }
 

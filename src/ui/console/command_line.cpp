@@ -71,6 +71,17 @@ std::string Contradiction(const std::vector<OptionFlag>& options) {
   return {};
 }
 
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+std::optional<std::string_view> ValuedOption(std::string_view argument) {
+  for (const std::string_view name : {std::string_view("--profile"), std::string_view("--cache")}) {
+    if (argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
+                             argument[name.size()] == '=')) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "export") return Command::Export;
   if (name == "import") return Command::Import;
@@ -78,12 +89,17 @@ std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "list") return Command::List;
   if (name == "test") return Command::Test;
   if (name == "report") return Command::Report;
+  if (name == "caches") return Command::Caches;
   return std::nullopt;
 }
 
 // The options the command does not take, as the user typed them. Every
 // option of the Options menu that has a flag is a report option.
-std::string MisplacedOption(Command command, const Flags& flags) {
+std::string MisplacedOption(Command command, const Flags& flags, bool cacheGiven) {
+  if (cacheGiven && command != Command::Export && command != Command::Import &&
+      command != Command::Size) {
+    return "--cache";
+  }
   if (flags.yes && command != Command::Export) return "--yes";
   const bool isJob = command == Command::Import || command == Command::Export;
   // test --quiet is a silent check: its exit status alone answers.
@@ -110,6 +126,7 @@ std::string CommandName(Command command) {
     case Command::List: return "list";
     case Command::Test: return "test";
     case Command::Report: return "report";
+    case Command::Caches: return "caches";
     default: return "the window";
   }
 }
@@ -142,7 +159,8 @@ std::string Validate(const std::vector<std::string>& positionals, const Flags& f
     // An archive is written and read in place, never streamed.
     if (out.archive == "-") return "ARCHIVE must be a file; '-' (standard input or output) is not possible";
   }
-  if (const std::string option = MisplacedOption(out.command, flags); !option.empty()) {
+  if (const std::string option = MisplacedOption(out.command, flags, out.cache.has_value());
+      !option.empty()) {
     return option + " does not go with " + CommandName(out.command);
   }
   if (const std::string contradiction = Contradiction(flags.options); !contradiction.empty()) {
@@ -176,22 +194,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       positionals.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--profile" || argument.starts_with("--profile=")) {
-      std::string folder;
-      if (argument == "--profile") {
-        if (i + 1 == arguments.size()) {
-          result.error = "--profile needs a folder";
-          return result;
-        }
-        folder = arguments[++i];
+    } else if (const std::optional<std::string_view> name = ValuedOption(argument)) {
+      std::string value;
+      if (argument == *name) {
+        if (i + 1 < arguments.size()) value = arguments[++i];
       } else {
-        folder = argument.substr(std::string_view("--profile=").size());
+        value = argument.substr(name->size() + 1);
       }
-      if (folder.empty()) {
-        result.error = "--profile needs a folder";
+      if (value.empty()) {
+        result.error = std::string(*name) + (*name == "--cache" ? " needs a name or folder" : " needs a folder");
         return result;
       }
-      out.profile = folder;
+      (*name == "--cache" ? out.cache : out.profile) = value;
     } else if (!TakeFlag(argument, flags)) {
       result.error = "unknown option '" + argument + "'";
       return result;

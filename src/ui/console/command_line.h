@@ -9,13 +9,14 @@
 
 namespace tavrolunde::console {
 
-enum class Command { Window, Export, Import, Size, List, Test, Report, Help, Version };
+enum class Command { Window, Export, Import, Size, List, Test, Report, Caches, Help, Version };
 
 struct CommandLine {
   Command command = Command::Window;
   std::string archive;
   std::string reportFile;  // report: the file to write; empty: the profile's newest report
   std::optional<std::string> profile;  // --profile DIR
+  std::optional<std::string> cache;    // --cache NAME|FOLDER (export, import, size)
   bool yes = false;                    // export: overwrite without asking
   // import: the options' menu commands with the check state typed for this
   // run (--report, --no-report, --show-all-urls, --system-colors)

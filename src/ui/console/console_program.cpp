@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "report/site_report.h"
 #include "ui/console/archive_commands.h"
+#include "ui/console/cache_list.h"
 #include "ui/console/console_streams.h"
 #include "ui/console/console_system.h"
 #include "ui/console/console_window.h"
@@ -119,10 +120,21 @@ int RunInProfile(const CommandLine& commandLine, const platform::Profile& profil
   // Opening a profile makes its folder. Only an import has something to put
   // there; a size or export of a mistyped folder would report an empty cache
   // as if it were the user's and leave a stray profile behind.
+  // With a browser's cache chosen the profile holds only the settings, which
+  // a run reads without making anything.
   const bool profileMissing = !platform::ProfileFolderExists(profile);
-  if (profileMissing && commandLine.command != Command::Import) {
+  const bool ownCache = profile.cache.kind == platform::CacheChoice::Kind::Own;
+  if (profileMissing && ownCache && commandLine.command != Command::Import) {
     streams.WriteError("Error: The profile folder " + profile.folder +
                        " does not exist (an import creates it)\n");
+    return kExitFailed;
+  }
+  // A browser's cache is the browser's to create: reading one that is not
+  // there is a mistyped name, not an empty cache.
+  const platform::CacheChoice& cache = profile.cache;
+  if (cache.kind != platform::CacheChoice::Kind::Own && commandLine.command != Command::Import &&
+      !platform::ProfileFolderExists(platform::Profile{cache.cacheFolder})) {
+    streams.WriteError("Error: The cache folder " + cache.cacheFolder + " does not exist\n");
     return kExitFailed;
   }
   ConsoleWindow window(streams, commandLine.yes);
@@ -156,6 +168,7 @@ int RunInProfile(const CommandLine& commandLine, const platform::Profile& profil
 int RunConsoleCommand(const CommandLine& commandLine, const platform::Profile& profile) {
   if (commandLine.command == Command::List) return RunList(commandLine.archive);
   if (commandLine.command == Command::Test) return RunTest(commandLine.archive, commandLine.quiet);
+  if (commandLine.command == Command::Caches) return RunCaches(profile);
   StandardStreams streams;
   const bool profileMissing = !platform::ProfileFolderExists(profile);
   JobOutcome outcome;

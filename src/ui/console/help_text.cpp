@@ -7,7 +7,7 @@ namespace tavrolunde::console {
 
 std::string HelpText(const platform::Profile& profile, bool windowBuilt) {
   std::string text =
-      "Usage: tavrolunde [--profile DIR] [COMMAND ARGUMENTS...]\n"
+      "Usage: tavrolunde [--profile DIR] [--cache NAME|FOLDER] [COMMAND ARGUMENTS...]\n"
       "\n"
       "Moves the browser URL cache of a profile to another machine or profile\n"
       "through one ZIP cache archive.\n"
@@ -32,9 +32,18 @@ std::string HelpText(const platform::Profile& profile, bool windowBuilt) {
       "                           write the site report of the cache to FILE, or\n"
       "                           as the profile's newest report (the one before\n"
       "                           it is kept too)\n"
+      "  caches                   list the caches export, import and size can work\n"
+      "                           on: Tavrolunde's own store and each Chromium,\n"
+      "                           Chrome, Brave, Edge or Vivaldi profile's cache\n"
       "\n"
       "Options:\n"
       "  --profile DIR     use the profile in DIR (as TAVROLUNDE_PROFILE=DIR does)\n"
+      "  --cache NAME|FOLDER\n"
+      "                    export, import, size: work on this cache instead of\n"
+      "                    Tavrolunde's own store: a NAME listed by 'caches', or a\n"
+      "                    browser's Cache_Data, profile or user-data folder. An\n"
+      "                    import into a browser's cache refuses while the browser\n"
+      "                    runs on that profile, and adds the pages to its History\n"
       "  --yes             export: replace an existing ARCHIVE without asking; without\n"
       "                    it the question is asked on a terminal, and answered No when\n"
       "                    there is no terminal\n"

@@ -100,6 +100,10 @@ JobResult ResultOfJob(const Session& session, JobKind kind, const JobOutcome& ou
     result.resultLines.push_back(ImportLine(session, outcome, archivePath));
     AddReportLine(session, outcome, result);
   }
+  if (outcome.historySkipped) {
+    result.notice = LookupText(
+        session, "The pages were not added to the browser's history: its version is not one Tavrolunde knows");
+  }
   if (outcome.end == JobEnd::Stopped) {
     result.exitStatus = kExitInterrupted;
     result.notice = LookupText(session, "Stopped.");

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,6 +142,22 @@ void MainDialog::BuildControls() {
     controls_[id] = button;
   }
   for (auto& [id, control] : controls_) control->setObjectName(ControlName(id));
+
+  cacheLabel_ = new QLabel(QStringLiteral("&Cache:"), panel);
+  cacheLabel_->setObjectName(QStringLiteral("cacheLabel"));
+  cacheLabel_->setTextFormat(Qt::PlainText);
+  cacheLabel_->setGeometry(units.Rect(5, kButtonsBottom + 8, 27, 8));
+  cacheChoice_ = new QComboBox(panel);
+  cacheChoice_->setObjectName(QStringLiteral("cacheChoice"));
+  cacheChoice_->setGeometry(units.Rect(33, kButtonsBottom + 5, 201, 14));
+  cacheLabel_->setBuddy(cacheChoice_);
+  cacheLabel_->hide();
+  cacheChoice_->hide();
+  cacheRowHeight_ = units.Y(19);
+  connect(cacheChoice_, &QComboBox::activated, this, [this](int index) {
+    if (commands_.cacheChosen && index >= 0) commands_.cacheChosen(static_cast<std::size_t>(index));
+  });
+  setTabOrder(previous, cacheChoice_);
 
   const int statusHeight = statusBar()->sizeHint().height();
   const int height = std::max(units.Y(kButtonsBottom) + units.Y(4), units.Y(kClientHeight) - statusHeight);
@@ -314,6 +331,21 @@ void MainDialog::FitPathLabel() {
   const int extra = std::max(0, label->sizeHint().width() - pathLabelRect_.width());
   label->setGeometry(pathLabelRect_.adjusted(0, 0, extra, 0));
   controls_.at(ids::kPathField)->setGeometry(pathFieldRect_.adjusted(extra, 0, 0, 0));
+}
+
+void MainDialog::ShowCacheChoices(const QString& caption, const QStringList& labels, int chosen) {
+  if (!labels.isEmpty()) {
+    cacheChoice_->clear();
+    cacheChoice_->addItems(labels);
+    cacheLabel_->setText(caption);
+    if (cacheChoice_->isHidden()) {
+      QWidget* panel = centralWidget();
+      panel->setFixedSize(panel->width(), panel->height() + cacheRowHeight_);
+      cacheLabel_->show();
+      cacheChoice_->show();
+    }
+  }
+  cacheChoice_->setCurrentIndex(chosen);
 }
 
 void MainDialog::ShowCentred() {

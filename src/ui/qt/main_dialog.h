@@ -15,6 +15,7 @@ class QProgressBar;
 
 #include "app/window_run.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QMenu;
@@ -65,6 +66,11 @@ class MainDialog : public QMainWindow {
   // window menu) and connects it.
   QAction* AddCommandAction(QWidget* menu, int command, const QString& text, bool system);
 
+  // The "Cache:" row below the buttons, shown once there are caches to
+  // choose from; the window grows by its height.
+  void ShowCacheChoices(const QString& caption, const QStringList& labels, int chosen);
+  QComboBox* CacheChoice() const { return cacheChoice_; }
+
   // Centres the window on its screen and shows it.
   void ShowCentred();
   // Hides the window for good; close events are no longer turned into commands.
@@ -92,6 +98,9 @@ class MainDialog : public QMainWindow {
   QRect pathFieldRect_;
   QLabel* statusLabel_ = nullptr;
   QPushButton* openReportButton_ = nullptr;
+  QLabel* cacheLabel_ = nullptr;
+  QComboBox* cacheChoice_ = nullptr;
+  int cacheRowHeight_ = 0;
   QProgressBar* progressBar_ = nullptr;
   QLabel* powerOffLabel_ = nullptr;
   QWidget* panel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -121,6 +122,18 @@ void QtWindow::EnableControl(int id, bool enabled) {
     }
     control->setEnabled(enabled);
     if (id == ids::kPathField && enabled) dialog_->FocusPathField();
+    // The cache choice is locked and unlocked with the job's buttons: a job
+    // must keep the cache it started on.
+    if (id == ids::kImportButton) dialog_->CacheChoice()->setEnabled(enabled);
+  });
+}
+
+void QtWindow::ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                                std::size_t chosen) {
+  OnUi([&] {
+    QStringList texts;
+    for (const std::string& label : labels) texts.append(ToQt(label));
+    dialog_->ShowCacheChoices(ToQt(caption), texts, static_cast<int>(chosen));
   });
 }
 

@@ -87,6 +87,8 @@ class QtWindow : public platform::Window {
   bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
                            int seconds) override;
   void ShowReport(const std::string& file, const std::string& openText) override;
+  void ShowCacheChoices(const std::string& caption, const std::vector<std::string>& labels,
+                        std::size_t chosen) override;
   platform::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      platform::MessageIcon icon, platform::MessageButtons buttons,
                                      bool owned) override;
