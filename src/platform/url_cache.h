@@ -115,6 +115,9 @@ class UrlCache {
   virtual void BeginGroup() {}
   // Starts committing what is gathered so far without waiting for it.
   virtual void HandOverGroup() {}
+  // Hands over what is gathered and waits until every group handed over has
+  // committed; grouping goes on. Safe to call from another thread.
+  virtual void CommitHandedOver() {}
   virtual void EndGroup() {}
 };
 

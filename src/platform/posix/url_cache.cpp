@@ -425,6 +425,10 @@ class Store {
   void WaitForRoom() { committer_.WaitForRoom(kGroupsAhead); }
   // Waits until every group handed over has committed or failed.
   void WaitForGroups() { committer_.Drain(); }
+  // The commit-thread number of the last group handed over (0: none), and a
+  // wait for it and the groups before it.
+  uint64_t LastHandedOverLocked() const { return lastHandedOver_; }
+  void WaitUntilCommitted(uint64_t number) { committer_.WaitUntilRun(number); }
   // Gone already is fine.
   void RemoveFiles(const std::vector<std::string>& relativeNames) {
     for (const std::string& name : relativeNames) {
@@ -584,6 +588,7 @@ class Store {
   uint64_t gatheringBytes_ = 0;  // in the files of the group being gathered
   uint64_t gatheringMemory_ = 0;  // in its URLs and headers
   uint64_t gatheringNumber_ = 1;
+  uint64_t lastHandedOver_ = 0;  // see LastHandedOverLocked
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
   uint64_t snapshotSeesGroups_ = 0;  // committedGroups_ when it began
@@ -709,6 +714,18 @@ class SqliteUrlCache : public UrlCache {
   void HandOverGroup() override {
     std::lock_guard lock(store_->Mutex());
     store_->HandOverGroupLocked();
+  }
+
+  // Waits for the groups handed over so far only: an import that keeps
+  // handing over more must not keep the caller waiting.
+  void CommitHandedOver() override {
+    uint64_t last = 0;
+    {
+      std::lock_guard lock(store_->Mutex());
+      store_->HandOverGroupLocked();
+      last = store_->LastHandedOverLocked();
+    }
+    store_->WaitUntilCommitted(last);
   }
 
   void EndGroup() override {
@@ -976,7 +993,7 @@ void Store::HandOverGroupLocked() {
   if (gathering_.empty()) return;
   // Moving the group moves none of its commits: the lookups' map still
   // points at them.
-  committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
+  lastHandedOver_ = committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
     CommitHandedGroup(group, number, FlushFileSystem(folder_));
   });
   gathering_.clear();
