@@ -68,6 +68,10 @@ struct CommitRequest {
   uint32_t entryType = kNormalCacheEntry;
   std::string_view headers;    // stored verbatim, any size
   std::string_view extension;  // kept as the entry's file extension
+  // Newer wins at the moment the row is written: the commit is dropped (its
+  // file removed) when the URL's entry is by then as new or newer, which
+  // another process may have committed since the caller looked it up.
+  bool onlyIfNewer = false;
 };
 
 class UrlCache {

@@ -187,6 +187,9 @@ bool RecreateEntry(ImportRun& run, const IndexRecord& record, uint64_t length) {
   request.lastModified = record.lastModified;
   request.entryType = record.entryType;
   request.headers = record.headers;
+  // Another import into the profile may commit the URL between the lookup
+  // and this commit: the store decides again when it writes the row.
+  request.onlyIfNewer = true;
   if (!session.cache->Commit(request)) {
     ++run.outcome.entriesSkipped;
     return true;

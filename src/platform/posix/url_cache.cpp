@@ -211,6 +211,7 @@ struct PendingCommit {
   FileTime expires;
   FileTime lastModified;
   uint32_t entryType = kNormalCacheEntry;
+  bool onlyIfNewer = false;
   std::string relative;  // the file's name within the store
   uint64_t size = 0;
   // The store made the file for this commit, so no other entry's row was
@@ -227,6 +228,7 @@ struct PendingCommit {
         expires(request.expires),
         lastModified(request.lastModified),
         entryType(request.entryType),
+        onlyIfNewer(request.onlyIfNewer),
         relative(std::move(relativeName)),
         size(fileSize),
         madeForIt(fileMadeForIt),
@@ -241,6 +243,7 @@ struct PendingCommit {
     request.entryType = entryType;
     request.headers = headers;
     request.extension = extension;
+    request.onlyIfNewer = onlyIfNewer;
     return request;
   }
 
@@ -894,6 +897,16 @@ bool RefuseFileOfOtherEntry(Connection& connection, const std::string& relative,
   return !owner->Failed();
 }
 
+// Whether the URL's committed row is as new as `lastModified` or newer. Asked
+// inside the group's write transaction, which holds the store's write lock, so
+// that no other process commits between the answer and the row.
+bool RowIsAsNew(Connection& connection, std::string_view url, FileTime lastModified) {
+  const Prepared select = connection.Statement("SELECT last_modified FROM entries WHERE url = ?");
+  select->BindBlob(1, url);
+  if (!select->Step()) return false;
+  return static_cast<uint64_t>(select->Int(0)) >= ToTicks(lastModified);
+}
+
 struct ExistingRow {
   int64_t id = 0;  // 0: the URL has no entry yet
   std::string file;
@@ -1018,6 +1031,11 @@ void Store::CommitHandedGroup(const CommitGroup& group, uint64_t number, bool du
       everyRow = true;
       for (const PendingCommit& commit : group) {
         std::string replaced;
+        if (commit.onlyIfNewer && RowIsAsNew(committing_, commit.url, commit.lastModified)) {
+          // Another process committed the URL as new or newer meanwhile.
+          if (commit.madeForIt) unneededFiles.push_back(commit.relative);
+          continue;
+        }
         if (!WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size, replaced)) {
           everyRow = false;
           if (commit.madeForIt) unneededFiles.push_back(commit.relative);
@@ -1118,6 +1136,10 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     }
   }
   sqlite::Transaction transaction(*db);
+  if (transaction.Began() && request.onlyIfNewer &&
+      RowIsAsNew(store_->Own(), request.url, request.lastModified)) {
+    return false;  // the caller's file stays the caller's
+  }
   if (!transaction.Began() || !WriteCommitRow(*store_, store_->Own(), request, replaced) ||
       !transaction.Commit()) {
     return false;
