@@ -89,6 +89,10 @@ struct CommitRequest {
   // The CRC-32 of the file's data when the caller has it (a store that keeps
   // one then need not read the file again).
   std::optional<uint32_t> dataCrc32;
+  // Newer wins at the moment the row is written: the commit is dropped (its
+  // file removed) when the URL's entry is by then as new or newer, which
+  // another process may have committed since the caller looked it up.
+  bool onlyIfNewer = false;
 };
 
 class UrlCache {
@@ -149,6 +153,9 @@ class UrlCache {
   virtual void BeginGroup() {}
   // Starts committing what is gathered so far without waiting for it.
   virtual void HandOverGroup() {}
+  // Hands over what is gathered and waits until every group handed over has
+  // committed; grouping goes on. Safe to call from another thread.
+  virtual void CommitHandedOver() {}
   virtual void EndGroup() {}
 };
 

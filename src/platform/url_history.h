@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <string_view>
 
 #include "platform/profile.h"
@@ -26,6 +27,11 @@ class UrlHistory {
   // a format not known here), so that the user can be told the pages were not
   // added.
   virtual bool Skipped() const { return false; }
+  // Run on the commit thread before each group's rows are written, until
+  // set again (empty: nothing): an import makes its groups wait until the
+  // cache entries their rows name are committed, so that no history row
+  // outlives its page after a kill.
+  virtual void SetBeforeGroupCommit(std::function<void()> before) { (void)before; }
 };
 
 // The history of the profile; null when it cannot be opened.

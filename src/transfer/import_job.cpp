@@ -204,6 +204,9 @@ bool RecreateEntry(ImportRun& run, const platform::EntryRequest& entryRequest,
   request.entryType = record.entryType;
   request.headers = record.headers;
   request.dataCrc32 = crc;
+  // Another import into the profile may commit the URL between the lookup
+  // and this commit: the store decides again when it writes the row.
+  request.onlyIfNewer = true;
   if (!session.cache->Commit(request)) {
     ++run.outcome.entriesSkipped;
     return true;

@@ -10,10 +10,15 @@ namespace tavrolunde::transfer {
 
 class WriteGroups {
  public:
+  // A history group commits only after the cache's groups handed over before
+  // it: its rows name pages those groups hold.
   WriteGroups(platform::UrlCache& cache, platform::UrlHistory* history)
       : cache_(cache), history_(history) {
     cache_.BeginGroup();
-    if (history_) history_->BeginGroup();
+    if (history_) {
+      history_->SetBeforeGroupCommit([&cache] { cache.CommitHandedOver(); });
+      history_->BeginGroup();
+    }
   }
   // Both last groups are handed over before either is waited for, so that
   // the two stores commit them side by side.
@@ -21,7 +26,10 @@ class WriteGroups {
     cache_.HandOverGroup();
     if (history_) history_->HandOverGroup();
     cache_.EndGroup();
-    if (history_) history_->EndGroup();
+    if (history_) {
+      history_->EndGroup();
+      history_->SetBeforeGroupCommit(nullptr);
+    }
   }
   WriteGroups(const WriteGroups&) = delete;
   WriteGroups& operator=(const WriteGroups&) = delete;

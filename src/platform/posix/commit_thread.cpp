@@ -14,14 +14,22 @@ CommitThread::~CommitThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CommitThread::HandOver(Commit commit) {
+uint64_t CommitThread::HandOver(Commit commit) {
+  uint64_t number = 0;
   {
     std::lock_guard lock(mutex_);
     ++waiting_;
+    number = ++handedOver_;
     queue_.push_back(std::move(commit));
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   changed_.notify_all();
+  return number;
+}
+
+void CommitThread::WaitUntilRun(uint64_t number) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return run_ >= number; });
 }
 
 bool CommitThread::Idle() {
@@ -53,6 +61,7 @@ void CommitThread::Run() {
     done.back()();
     lock.lock();
     --waiting_;
+    ++run_;
     changed_.notify_all();
     if (queue_.empty() || done.size() >= kMostDone) {
       lock.unlock();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -24,7 +25,10 @@ class CommitThread {
   CommitThread(const CommitThread&) = delete;
   CommitThread& operator=(const CommitThread&) = delete;
 
-  void HandOver(Commit commit);
+  // Returns the commit's number (1, 2, ...), for WaitUntilRun.
+  uint64_t HandOver(Commit commit);
+  // Waits until commit `number` and every one before it have run.
+  void WaitUntilRun(uint64_t number);
   // Whether no commit waits or runs.
   bool Idle();
   // Waits while more than `groups` commits wait or run, so that the writer
@@ -40,6 +44,8 @@ class CommitThread {
   std::condition_variable changed_;
   std::deque<Commit> queue_;
   int waiting_ = 0;  // commits in the queue or running
+  uint64_t handedOver_ = 0;
+  uint64_t run_ = 0;  // commits that have run, in order
   bool stopping_ = false;
   std::thread thread_;
 };

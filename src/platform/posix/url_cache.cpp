@@ -211,6 +211,7 @@ struct PendingCommit {
   FileTime expires;
   FileTime lastModified;
   uint32_t entryType = kNormalCacheEntry;
+  bool onlyIfNewer = false;
   std::string relative;  // the file's name within the store
   uint64_t size = 0;
   // The store made the file for this commit, so no other entry's row was
@@ -227,6 +228,7 @@ struct PendingCommit {
         expires(request.expires),
         lastModified(request.lastModified),
         entryType(request.entryType),
+        onlyIfNewer(request.onlyIfNewer),
         relative(std::move(relativeName)),
         size(fileSize),
         madeForIt(fileMadeForIt),
@@ -241,6 +243,7 @@ struct PendingCommit {
     request.entryType = entryType;
     request.headers = headers;
     request.extension = extension;
+    request.onlyIfNewer = onlyIfNewer;
     return request;
   }
 
@@ -425,6 +428,10 @@ class Store {
   void WaitForRoom() { committer_.WaitForRoom(kGroupsAhead); }
   // Waits until every group handed over has committed or failed.
   void WaitForGroups() { committer_.Drain(); }
+  // The commit-thread number of the last group handed over (0: none), and a
+  // wait for it and the groups before it.
+  uint64_t LastHandedOverLocked() const { return lastHandedOver_; }
+  void WaitUntilCommitted(uint64_t number) { committer_.WaitUntilRun(number); }
   // Gone already is fine.
   void RemoveFiles(const std::vector<std::string>& relativeNames) {
     for (const std::string& name : relativeNames) {
@@ -584,6 +591,7 @@ class Store {
   uint64_t gatheringBytes_ = 0;  // in the files of the group being gathered
   uint64_t gatheringMemory_ = 0;  // in its URLs and headers
   uint64_t gatheringNumber_ = 1;
+  uint64_t lastHandedOver_ = 0;  // see LastHandedOverLocked
   uint64_t committedGroups_ = 0;  // groups the commit thread has finished
   bool snapshotOpen_ = false;
   uint64_t snapshotSeesGroups_ = 0;  // committedGroups_ when it began
@@ -709,6 +717,18 @@ class SqliteUrlCache : public UrlCache {
   void HandOverGroup() override {
     std::lock_guard lock(store_->Mutex());
     store_->HandOverGroupLocked();
+  }
+
+  // Waits for the groups handed over so far only: an import that keeps
+  // handing over more must not keep the caller waiting.
+  void CommitHandedOver() override {
+    uint64_t last = 0;
+    {
+      std::lock_guard lock(store_->Mutex());
+      store_->HandOverGroupLocked();
+      last = store_->LastHandedOverLocked();
+    }
+    store_->WaitUntilCommitted(last);
   }
 
   void EndGroup() override {
@@ -880,6 +900,16 @@ bool RefuseFileOfOtherEntry(Connection& connection, const std::string& relative,
   return !owner->Failed();
 }
 
+// Whether the URL's committed row is as new as `lastModified` or newer. Asked
+// inside the group's write transaction, which holds the store's write lock, so
+// that no other process commits between the answer and the row.
+bool RowIsAsNew(Connection& connection, std::string_view url, FileTime lastModified) {
+  const Prepared select = connection.Statement("SELECT last_modified FROM entries WHERE url = ?");
+  select->BindBlob(1, url);
+  if (!select->Step()) return false;
+  return static_cast<uint64_t>(select->Int(0)) >= ToTicks(lastModified);
+}
+
 struct ExistingRow {
   int64_t id = 0;  // 0: the URL has no entry yet
   std::string file;
@@ -979,7 +1009,7 @@ void Store::HandOverGroupLocked() {
   if (gathering_.empty()) return;
   // Moving the group moves none of its commits: the lookups' map still
   // points at them.
-  committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
+  lastHandedOver_ = committer_.HandOver([this, group = std::move(gathering_), number = gatheringNumber_] {
     CommitHandedGroup(group, number, FlushFileSystem(folder_));
   });
   gathering_.clear();
@@ -1004,6 +1034,11 @@ void Store::CommitHandedGroup(const CommitGroup& group, uint64_t number, bool du
       everyRow = true;
       for (const PendingCommit& commit : group) {
         std::string replaced;
+        if (commit.onlyIfNewer && RowIsAsNew(committing_, commit.url, commit.lastModified)) {
+          // Another process committed the URL as new or newer meanwhile.
+          if (commit.madeForIt) unneededFiles.push_back(commit.relative);
+          continue;
+        }
         if (!WriteCheckedRow(committing_, commit.Request(), commit.relative, commit.size, replaced)) {
           everyRow = false;
           if (commit.madeForIt) unneededFiles.push_back(commit.relative);
@@ -1104,6 +1139,10 @@ bool SqliteUrlCache::CommitLocked(const CommitRequest& request, std::vector<std:
     }
   }
   sqlite::Transaction transaction(*db);
+  if (transaction.Began() && request.onlyIfNewer &&
+      RowIsAsNew(store_->Own(), request.url, request.lastModified)) {
+    return false;  // the caller's file stays the caller's
+  }
   if (!transaction.Began() || !WriteCommitRow(*store_, store_->Own(), request, replaced) ||
       !transaction.Commit()) {
     return false;

@@ -6,6 +6,7 @@
 #include "platform/url_history.h"
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -116,12 +117,19 @@ class SqliteUrlHistory : public UrlHistory {
 
   void HandOverLocked() {
     if (gathering_.empty()) return;
-    committer_.HandOver([this, group = std::move(gathering_)] { CommitGroup(group); });
+    committer_.HandOver(
+        [this, group = std::move(gathering_), before = before_] { CommitGroup(group, before); });
     gathering_.clear();
   }
 
+  void SetBeforeGroupCommit(std::function<void()> before) override {
+    std::lock_guard lock(groupMutex_);
+    before_ = std::move(before);
+  }
+
   // On the commit thread.
-  void CommitGroup(const std::vector<Addition>& group) {
+  void CommitGroup(const std::vector<Addition>& group, const std::function<void()>& before) {
+    if (before) before();
     std::lock_guard lock(dbMutex_);
     sqlite::Transaction transaction(*db_);
     if (!transaction.Began()) return;
@@ -137,6 +145,7 @@ class SqliteUrlHistory : public UrlHistory {
   std::mutex groupMutex_;
   bool grouping_ = false;
   std::vector<Addition> gathering_;  // the group being gathered, in order
+  std::function<void()> before_;     // run before each group's rows
   std::chrono::steady_clock::time_point gatheringSince_;
   // Last, so that its thread ends before anything its commits use.
   CommitThread committer_;

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/cache_test_support.h"
 #include "platform/file.h"
@@ -172,6 +174,69 @@ TEST(UrlCacheProcesses, TwoProcessesCommitAtOnce) {
   // The loser of each shared URL had its file deleted by the winner's commit.
   EXPECT_EQ(files, entries.size());
   for (const auto& [url, entry] : entries) EXPECT_TRUE(FileExists(entry.localFileName)) << url;
+}
+
+// Each process's last-modified time of URL k: the two disagree on which is
+// newer, URL by URL.
+uint64_t TimeOf(int process, int k) { return 1000 + static_cast<uint64_t>((k * 7 + process * 13) % 29); }
+
+// Runs in a child: commits the URLs in an order of its own, newer-wins as
+// the import commits, and exits.
+[[noreturn]] void CommitIfNewer(const std::string& store, int process, int count) {
+  auto cache = OpenUrlCacheFolder(store);
+  cache->BeginGroup();
+  std::mt19937 random(static_cast<unsigned>(process + 7));
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
+  std::shuffle(order.begin(), order.end(), random);
+  for (int k : order) {
+    const std::string url = "http://h/n" + std::to_string(k);
+    std::string local;
+    if (!cache->Create(url, 8, "", local)) continue;
+    testing::WriteFileBytes(local, std::to_string(process) + ":" + std::to_string(TimeOf(process, k)));
+    CommitRequest request;
+    request.url = url;
+    request.localFileName = local;
+    request.lastModified = FromTicks(TimeOf(process, k));
+    request.onlyIfNewer = true;
+    if (!cache->Commit(request)) std::filesystem::remove(local);
+  }
+  cache->EndGroup();
+  cache.reset();
+  _exit(0);
+}
+
+// Two imports into one profile at once: every URL ends with the newer of the
+// two versions, whichever process committed last.
+TEST(UrlCacheProcesses, NewerWinsAcrossTwoProcesses) {
+  ScratchFolder folder;
+  const std::string store = folder / "urlcache/";
+  constexpr int kCount = 600;
+  for (int round = 0, rounds = testing::KillRounds(2); round < rounds; ++round) {
+    std::filesystem::remove_all(store);
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+      children[i] = fork();
+      ASSERT_GE(children[i], 0);
+      if (children[i] == 0) CommitIfNewer(store, i, kCount);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+    }
+    auto cache = OpenUrlCacheFolder(store);
+    const auto entries = AllEntries(*cache);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kCount));
+    int lost = 0;
+    for (int k = 0; k < kCount; ++k) {
+      const CacheEntryInfo& entry = entries.at("http://h/n" + std::to_string(k));
+      const uint64_t newest = std::max(TimeOf(0, k), TimeOf(1, k));
+      if (ToTicks(entry.lastModified) != newest) ++lost;
+      EXPECT_EQ(ReadFileBytes(entry.localFileName).substr(2), std::to_string(newest)) << k;
+    }
+    EXPECT_EQ(lost, 0) << "URLs that ended with the older version";
+  }
 }
 
 }  // namespace

@@ -5,11 +5,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/posix/cache_test_support.h"
 #include "platform/posix/stores.h"
+#include "support/kill_rounds.h"
+#include "transfer/write_groups.h"
 #include "support/scratch.h"
 #include "support/test_profile.h"
 
@@ -120,6 +130,46 @@ TEST(UrlHistory, OpeningFailsWhereNoHistoryCanBeKept) {
     EXPECT_EQ(OpenUrlHistoryFile(path), nullptr) << path;
   }
   EXPECT_EQ(testing::ReadFileBytes(folder / "garbage.sqlite"), std::string(4096, 'g'));
+}
+
+// Runs in a child: an import's pattern, each page committed to the cache and
+// then added to the history, both grouped as the import groups them, until
+// killed.
+[[noreturn]] void ImportForever(const std::string& store, const std::string& historyFile, int round) {
+  auto cache = OpenUrlCacheFolder(store);
+  auto history = OpenUrlHistoryFile(historyFile);
+  const transfer::WriteGroups groups(*cache, history.get());
+  for (int n = 0;; ++n) {
+    const std::string url = "http://h/r" + std::to_string(round) + "p" + std::to_string(n) + ".html";
+    if (testing::PutEntry(*cache, url, "<title>page</title>" + std::string(20000, 'x'))) {
+      history->AddUrl(url, "page");
+    }
+  }
+}
+
+// After a kill at any moment no history row names a page the cache lost: a
+// history group commits only after the cache groups before it.
+TEST(UrlHistory, NoRowOutlivesItsPageAfterAKill) {
+  ScratchFolder folder;
+  const std::string store = folder / "urlcache/";
+  const std::string historyFile = folder / "history.sqlite";
+  std::mt19937 random(4242);
+  std::size_t rows = 0;
+  for (int round = 0, rounds = testing::KillRounds(2); round < rounds; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ImportForever(store, historyFile, round);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500 + random() % 1500));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto cache = OpenUrlCacheFolder(store);
+    const auto entries = testing::AllEntries(*cache);
+    const std::vector<Row> history = Rows(historyFile);
+    for (const Row& row : history) ASSERT_TRUE(entries.contains(row.url)) << row.url;
+    rows = history.size();
+  }
+  EXPECT_GT(rows, 0u);
 }
 
 }  // namespace
