@@ -52,7 +52,9 @@ constexpr auto kKeys = std::to_array<std::string_view>({
     "Stopped: the existing archive %1 was kept", "Ctrl-C cancels it.",
     "The shutdown was cancelled.", "Open report", "Archive", "Created", "Sites", "Pages", "Size",
     "%1 pages", "1 page", "cached copy", "The cache holds no web entries: no report was written.",
-    "Cannot create the report file", "Cannot write the report file"});
+    "Cannot create the report file", "Cannot write the report file", "Cache",
+    "The browser (process %1) is using this cache: close the browser first",
+    "The pages were not added to the browser's history: its version is not one Tavrolunde knows"});
 
 // Texts reachable with the same Alt key at the same time. The menu bar titles
 // and the window's buttons share one window, so they form one group; Stop takes
