@@ -205,6 +205,33 @@ platform::MessageAnswer Win32Window::MessageBox(const std::string& text, const s
   });
 }
 
+void Win32Window::ShowPowerOffArmed(const std::string& text) {
+  OnUi([&] {
+    HWND bar = dialog_.StatusBar();
+    if (bar == nullptr) return;
+    if (text.empty()) {
+      int whole[] = {-1};
+      SendMessageA(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(whole));
+      return;
+    }
+    RECT client{};
+    GetClientRect(bar, &client);
+    SIZE extent{};
+    if (HDC dc = GetDC(bar)) {
+      const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(bar, WM_GETFONT, 0, 0));
+      const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      if (old) SelectObject(dc, old);
+      ReleaseDC(bar, dc);
+    }
+    // Room for the part's borders and the size grip beside the text.
+    const int width = static_cast<int>(extent.cx) + 2 * GetSystemMetrics(SM_CXVSCROLL);
+    int parts[] = {static_cast<int>(client.right) - width, -1};
+    SendMessageA(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
+  });
+}
+
 // Refused (the window is going away) means cancelled.
 bool Win32Window::CountDownToPowerOff(const std::string& caption,
                                       const std::function<std::string(int)>& text, int seconds) {

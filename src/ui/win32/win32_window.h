@@ -53,6 +53,8 @@ class Win32Window : public platform::Window {
   void SetStatusText(const std::string& text) override;
   // The status bar keeps the job's result until the next job or count.
   void ShowJobResult(const std::string& text) override { SetStatusText(text); }
+  // The right-hand part of the status bar, sized to the text; gone when empty.
+  void ShowPowerOffArmed(const std::string& text) override;
   bool CountDownToPowerOff(const std::string& caption, const std::function<std::string(int)>& text,
                            int seconds) override;
   // The job's result names the report; the status bar opens it when clicked.

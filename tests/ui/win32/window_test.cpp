@@ -4,6 +4,9 @@
 // their marks and switch the language, and Exit stores the settings.
 #include <fstream>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "app/settings_store.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -87,6 +90,22 @@ TEST_F(Win32WindowTest, MenuCommandsFlipMarksAndSwitchTheLanguage) {
   EXPECT_EQ(WindowText(Control(ids::kExportButton)), "&Exportieren");
   EXPECT_EQ(MenuText(GetMenu(Main()), ids::kMenuFile, MF_BYPOSITION), "&Datei");
   EXPECT_TRUE(Checked(ids::kCmdDontGenerateList)) << "re-texting keeps the marks";
+  EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+// While the power-off is armed the status bar says so in a part of its own,
+// and the job's texts keep the first part.
+TEST_F(Win32WindowTest, StatusBarShowsAnArmedPowerOff) {
+  ASSERT_TRUE(logic.Initialise());
+  HWND bar = GetDlgItem(Main(), ids::kStatusBar);
+  ASSERT_NE(bar, nullptr);
+  Command(ids::kCmdShutDown);
+  ASSERT_EQ(SendMessageA(bar, SB_GETPARTS, 0, 0), 2);
+  char text[256] = {};
+  SendMessageA(bar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Shuts down when done");
+  Command(ids::kCmdShutDown);
+  EXPECT_EQ(SendMessageA(bar, SB_GETPARTS, 0, 0), 1);
   EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
